@@ -1,0 +1,29 @@
+#include "formats/json_write.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace velto {
+
+void jsonAppendNumber(std::string& text, double value) {
+    if (!std::isfinite(value)) {
+        text += "null";
+        return;
+    }
+    // The shortest round-trip form of the standard library never needs more
+    // than 24 characters for a double.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr);
+}
+
+void jsonAppendQuoted(std::string& text, const char* value) {
+    text += '"';
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (*p == '"' || *p == '\\') text += '\\';
+        text += *p;
+    }
+    text += '"';
+}
+
+}  // namespace velto

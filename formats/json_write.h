@@ -1,0 +1,18 @@
+// Appending JSON writers. Every JSON text the plug-in produces is built by
+// appending to one std::string with these, compactly and without whitespace.
+#pragma once
+
+#include <string>
+
+namespace velto {
+
+// Appends the shortest decimal text that reads back to exactly `value`
+// (fixed or exponent form, whichever is shorter), or "null" when the value is
+// NaN or infinite. Independent of the C locale.
+void jsonAppendNumber(std::string& text, double value);
+
+// Appends `value` as a JSON string. Only the double quote and the backslash are
+// escaped; every other byte, control characters included, is copied as it is.
+void jsonAppendQuoted(std::string& text, const char* value);
+
+}  // namespace velto
