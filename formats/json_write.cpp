@@ -17,6 +17,12 @@ void jsonAppendNumber(std::string& text, double value) {
     text.append(buffer, result.ptr);
 }
 
+void jsonAppendInteger(std::string& text, long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr);
+}
+
 void jsonAppendQuoted(std::string& text, const char* value) {
     text += '"';
     for (const char* p = value; *p != '\0'; ++p) {

@@ -11,6 +11,10 @@ namespace velto {
 // NaN or infinite. Independent of the C locale.
 void jsonAppendNumber(std::string& text, double value);
 
+// Appends `value` in plain decimal digits, never in exponent form: for
+// members documented as decimal integers (counters, sequences, sizes).
+void jsonAppendInteger(std::string& text, long long value);
+
 // Appends `value` as a JSON string. Only the double quote and the backslash are
 // escaped; every other byte, control characters included, is copied as it is.
 void jsonAppendQuoted(std::string& text, const char* value);

@@ -62,6 +62,16 @@ TEST(JsonAppendNumber, AppendsAndIgnoresTheProcessLocale) {
     EXPECT_EQ(text, "[2.5");
 }
 
+TEST(JsonAppendInteger, WritesPlainDecimalDigits) {
+    std::string text;
+    jsonAppendInteger(text, 100000);
+    text += ',';
+    jsonAppendInteger(text, -7);
+    text += ',';
+    jsonAppendInteger(text, 4294967295LL);
+    EXPECT_EQ(text, "100000,-7,4294967295");
+}
+
 TEST(JsonAppendQuoted, EscapesOnlyQuoteAndBackslash) {
     EXPECT_EQ(quoted(""), "\"\"");
     EXPECT_EQ(quoted("Voradez 17"), "\"Voradez 17\"");
