@@ -1,0 +1,119 @@
+// The modal struck engine: up to 12 voices, each a bank of exponentially decaying
+// sinusoidal modes per output channel (complex one-pole resonators), struck by a
+// short raised-cosine pulse blended with low-pass filtered noise.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace velto::kernel {
+
+inline constexpr int MODAL_STRUCK_MAX_VOICES = 12;
+inline constexpr int MODAL_STRUCK_MAX_MODES = 16;
+inline constexpr int MODAL_STRUCK_MAX_RECIPES = 8;
+inline constexpr int MODAL_STRUCK_MAX_NOTES = 128;
+inline constexpr double MODAL_STRUCK_VALUE_SCALE = 100000.0;
+inline constexpr int MODAL_STRUCK_PARAM_COUNT = 18;
+inline constexpr double PI2 = 6.283185307179586;
+
+// Index 0 is a reserved slot: it acts nowhere but marks the tables dirty.
+inline constexpr int MODAL_STRUCK_PARAM_HARDNESS = 1;
+inline constexpr int MODAL_STRUCK_PARAM_NOISE = 2;
+inline constexpr int MODAL_STRUCK_PARAM_DECAY_SCALE = 3;
+inline constexpr int MODAL_STRUCK_PARAM_DAMPING = 4;
+inline constexpr int MODAL_STRUCK_PARAM_SIZE = 5;
+inline constexpr int MODAL_STRUCK_PARAM_STEREO_WIDTH = 6;
+inline constexpr int MODAL_STRUCK_PARAM_RELEASE = 7;
+inline constexpr int MODAL_STRUCK_PARAM_MASTER = 8;
+inline constexpr int MODAL_STRUCK_PARAM_VELOCITY_GAIN_EXPONENT = 9;
+inline constexpr int MODAL_STRUCK_PARAM_VELOCITY_HARDNESS_COUPLING = 10;
+inline constexpr int MODAL_STRUCK_PARAM_NOISE_CUTOFF_MIN_HZ = 11;
+inline constexpr int MODAL_STRUCK_PARAM_NOISE_CUTOFF_MAX_HZ = 12;
+inline constexpr int MODAL_STRUCK_PARAM_NOISE_SEED = 13;
+inline constexpr int MODAL_STRUCK_PARAM_EXCITE_MIN_MS = 14;
+inline constexpr int MODAL_STRUCK_PARAM_EXCITE_MAX_MS = 15;
+inline constexpr int MODAL_STRUCK_PARAM_BASE_GAIN = 16;
+inline constexpr int MODAL_STRUCK_PARAM_TAIL_SECONDS = 17;
+
+inline constexpr int MODAL_STRUCK_RESONATORS = MODAL_STRUCK_MAX_VOICES * MODAL_STRUCK_MAX_MODES * 2;
+inline constexpr int MODAL_STRUCK_RECIPE_MODES = MODAL_STRUCK_MAX_RECIPES * MODAL_STRUCK_MAX_MODES;
+inline constexpr int MODAL_STRUCK_NOTE_MODES = MODAL_STRUCK_MAX_NOTES * MODAL_STRUCK_MAX_MODES;
+
+// Resonator i = (voice * 16 + mode) * 2 + channel, channel 0 left and 1 right.
+constexpr int resonatorIndex(int voice, int mode, int channel) {
+  return (voice * MODAL_STRUCK_MAX_MODES + mode) * 2 + channel;
+}
+
+template <typename T, int N> using Column = std::array<T, N>;
+using VoiceI32 = Column<int32_t, MODAL_STRUCK_MAX_VOICES>;
+using VoiceF32 = Column<float, MODAL_STRUCK_MAX_VOICES>;
+
+// One engine per kernel instance. Every array has its fixed length, so starting,
+// advancing and resetting voices never allocates. Fields marked f32 are computed
+// in double and rounded when stored; the resonator update itself is single
+// precision.
+struct ModalStruckState {
+  VoiceI32 voiceActive;
+  VoiceI32 voiceStamp;
+  Column<float, MODAL_STRUCK_RESONATORS> modeGain;
+  Column<float, MODAL_STRUCK_RESONATORS> modeCos;
+  uint32_t tablesDirty;
+  VoiceI32 exciteRemaining;
+  VoiceI32 exciteLength;
+  VoiceI32 voiceAge;
+  VoiceF32 voiceGain;
+  Column<float, MODAL_STRUCK_RESONATORS> modeIm;
+  uint32_t noteCounter;
+  VoiceF32 noiseFiltered;
+  VoiceI32 voiceNote;
+  int32_t noteEntryCount;
+  Column<float, MODAL_STRUCK_MAX_NOTES> noteFrequency;
+  Column<float, MODAL_STRUCK_MAX_NOTES> noteGain;
+  Column<int32_t, MODAL_STRUCK_MAX_NOTES> noteMidi;
+  Column<int32_t, MODAL_STRUCK_MAX_NOTES> noteRecipe;
+  Column<float, MODAL_STRUCK_NOTE_MODES> noteModeGain;
+  Column<double, MODAL_STRUCK_PARAM_COUNT> params;
+  Column<float, MODAL_STRUCK_RESONATORS> modeRe;
+  Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeAmp;
+  int32_t recipeCount;
+  Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeDecay;
+  Column<float, MODAL_STRUCK_MAX_RECIPES> recipeGain;
+  Column<int32_t, MODAL_STRUCK_MAX_RECIPES> recipeModeCount;
+  Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeRatio;
+  VoiceI32 releaseLength;
+  VoiceI32 releaseRemaining;
+  Column<uint32_t, MODAL_STRUCK_MAX_VOICES> noiseState;
+  Column<float, MODAL_STRUCK_RESONATORS> modeSin;
+  double sampleRate;
+  VoiceF32 voiceVelocity;
+  int32_t voiceLimit;
+  // Modes the voice was started with. Modes beyond it have gain 0, so the frame
+  // loop skips their resonators; the output is the same as computing them.
+  VoiceI32 voiceModeCount;
+};
+
+// Rewrites every field of `state` as a fresh engine at `sampleRate` (in place, so
+// no 20 KB record is built on the stack).
+void initModalStruckState(ModalStruckState& state, double sampleRate);
+
+// Stores one parameter, quantised to 1/100000 and clamped to its range; index 13
+// (the noise seed) is stored as a nonzero unsigned 32-bit word instead.
+void setModalStruckV2Param(ModalStruckState& state, int index, double value);
+
+// Silences and frees one voice.
+void resetModalStruckVoice(ModalStruckState& state, int voice);
+
+// Starts `voice` for note entry `entry` with the note-on value `value` and the
+// start stamp `stamp` (the note counter before this note-on advanced it).
+void startModalStruckVoice(ModalStruckState& state, int voice, int entry, double value, uint32_t stamp);
+
+struct StereoSample {
+  float left;
+  float right;
+};
+
+// Advances an active voice by one frame and returns its contribution; frees the
+// voice when its lifetime is over (after the contribution was taken).
+StereoSample advanceModalStruckVoice(ModalStruckState& state, int voice);
+
+} // namespace velto::kernel
