@@ -1,23 +1,11 @@
 #include "diagnostics/runtime_health_json.h"
 
-#include <cstring>
-
+#include "formats/fixed_text.h"
 #include "formats/json_write.h"
 
 namespace velto {
 
 namespace {
-
-// Record texts are fixed arrays; a record copied from elsewhere may lack its
-// terminator, so never read past the field.
-template <std::size_t N>
-void appendQuotedField(std::string& text, const char (&field)[N]) {
-    char terminated[N + 1];
-    const std::size_t length = strnlen(field, N);
-    std::memcpy(terminated, field, length);
-    terminated[length] = '\0';
-    jsonAppendQuoted(text, terminated);
-}
 
 std::uint32_t heldCount(const velto_runtime_diagnostic_ring& ring) {
     return ring.count < kRuntimeDiagnosticCapacity ? ring.count : kRuntimeDiagnosticCapacity;
@@ -56,7 +44,7 @@ void appendRuntimeDiagnosticJson(std::string& text, const velto_runtime_diagnost
     text += ",\"phase\":";
     jsonAppendQuoted(text, diagnosticPhaseName(record.phase));
     text += ",\"component\":\"shell\",\"message\":";
-    appendQuotedField(text, record.message);
+    jsonAppendQuoted(text, fixedText(record.message));
     text += ",\"recoverable\":";
     text += diagnosticRecoverable(record.severity) ? "true" : "false";
     text += ",\"identity\":{\"moduleId\":";
@@ -70,7 +58,7 @@ void appendRuntimeDiagnosticJson(std::string& text, const velto_runtime_diagnost
     text += "},\"occurrence\":{\"count\":1}";
     if (record.detail[0] != '\0') {
         text += ",\"context\":{\"detail\":";
-        appendQuotedField(text, record.detail);
+        jsonAppendQuoted(text, fixedText(record.detail));
         text += '}';
     }
     text += '}';

@@ -23,11 +23,13 @@ void jsonAppendInteger(std::string& text, long long value) {
     text.append(buffer, result.ptr);
 }
 
-void jsonAppendQuoted(std::string& text, const char* value) {
+void jsonAppendQuoted(std::string& text, const char* value) { jsonAppendQuoted(text, std::string_view(value)); }
+
+void jsonAppendQuoted(std::string& text, std::string_view value) {
     text += '"';
-    for (const char* p = value; *p != '\0'; ++p) {
-        if (*p == '"' || *p == '\\') text += '\\';
-        text += *p;
+    for (const char c : value) {
+        if (c == '"' || c == '\\') text += '\\';
+        text += c;
     }
     text += '"';
 }

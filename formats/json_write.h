@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace velto {
 
@@ -18,5 +19,6 @@ void jsonAppendInteger(std::string& text, long long value);
 // Appends `value` as a JSON string. Only the double quote and the backslash are
 // escaped; every other byte, control characters included, is copied as it is.
 void jsonAppendQuoted(std::string& text, const char* value);
+void jsonAppendQuoted(std::string& text, std::string_view value);
 
 }  // namespace velto
