@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <string_view>
 
 #include "formats/fixed_text.h"
 
@@ -70,8 +69,12 @@ DiagnosticLifecycleEvent& DiagnosticLifecycleEvent::addNumber(const char* name, 
 }
 
 DiagnosticLifecycleEvent& DiagnosticLifecycleEvent::addString(const char* name, const char* value) {
+    return addString(name, value != nullptr ? std::string_view(value) : std::string_view());
+}
+
+DiagnosticLifecycleEvent& DiagnosticLifecycleEvent::addString(const char* name, std::string_view value) {
     if (DiagnosticLifecycleDetail* detail = appendDetail(name, DiagnosticDetailType::kString)) {
-        copyFixedTextCut(detail->text, value);
+        value.copy(detail->text, sizeof detail->text - 1);  // the rest of the detail is already zero
     }
     return *this;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace velto {
 
@@ -71,6 +72,7 @@ struct DiagnosticLifecycleEvent {
     // to 23 bytes and string values to 63; null texts are stored empty.
     DiagnosticLifecycleEvent& addNumber(const char* name, double value);
     DiagnosticLifecycleEvent& addString(const char* name, const char* value);
+    DiagnosticLifecycleEvent& addString(const char* name, std::string_view value);
     DiagnosticLifecycleEvent& addBool(const char* name, bool value);
     DiagnosticLifecycleEvent& addNull(const char* name);
 
