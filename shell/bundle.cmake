@@ -1,16 +1,19 @@
-# velto_add_vst3_bundle(<name> SOURCES ... [LIBS ...] [RESOURCES <dir>])
+# velto_add_vst3_bundle(<name> SOURCES ... [LIBS ...] [RESOURCES <dir>]
+#                       [OUTPUT_DIRECTORY <dir>])
 #
-# Builds a VST3 bundle the way Linux hosts expect it:
-#   ${CMAKE_BINARY_DIR}/<name>.vst3/Contents/x86_64-linux/<name>.so
-#   ${CMAKE_BINARY_DIR}/<name>.vst3/Contents/Resources/   (a copy of RESOURCES)
+# Builds a VST3 bundle the way Linux hosts expect it (OUTPUT_DIRECTORY defaults
+# to the top of the build tree):
+#   <dir>/<name>.vst3/Contents/x86_64-linux/<name>.so
+#   <dir>/<name>.vst3/Contents/Resources/   (a copy of RESOURCES)
 # The binary carries the module entry and the factory entry and exports nothing
 # else. SOURCES must define the two class create functions (shell/plugin_classes.h).
-set(VELTO_BUNDLE_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/exports.map)
-set(VELTO_BUNDLE_SYNC_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/sync_resources.cmake)
-
 function(velto_add_vst3_bundle name)
-  cmake_parse_arguments(B "" "RESOURCES" "SOURCES;LIBS" ${ARGN})
-  set(contents ${CMAKE_BINARY_DIR}/${name}.vst3/Contents)
+  cmake_parse_arguments(B "" "RESOURCES;OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  if(NOT B_OUTPUT_DIRECTORY)
+    set(B_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
+  set(contents ${B_OUTPUT_DIRECTORY}/${name}.vst3/Contents)
+  set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/exports.map)
 
   add_library(${name} MODULE ${B_SOURCES})
   target_link_libraries(${name} PRIVATE velto_shell_module velto_options ${B_LIBS})
@@ -20,16 +23,16 @@ function(velto_add_vst3_bundle name)
     LIBRARY_OUTPUT_DIRECTORY ${contents}/x86_64-linux
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${VELTO_BUNDLE_EXPORTS})
+    LINK_DEPENDS ${exports})
   target_link_options(${name} PRIVATE
-    -Wl,--version-script=${VELTO_BUNDLE_EXPORTS}
+    -Wl,--version-script=${exports}
     -Wl,--no-undefined)
 
   # Mirrors the resource folder into the bundle on every build (a removed file
   # must not linger in the bundle); a missing folder leaves no Resources behind.
   add_custom_target(${name}_resources
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${B_RESOURCES} -DDESTINATION=${contents}/Resources
-            -P ${VELTO_BUNDLE_SYNC_SCRIPT}
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/sync_resources.cmake
     VERBATIM)
   add_dependencies(${name} ${name}_resources)
 endfunction()
