@@ -3,10 +3,6 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "shell/plugin_classes.h"
-#include "shell/sdk/plugin_factory.h"
-
-#include <mutex>
 
 namespace velto {
 
@@ -24,12 +20,6 @@ PClassInfo2 makeClassInfo (const FUID& uid, const char* category, const char* na
 	uid.toTUID (cid);
 	return PClassInfo2 (cid, PClassInfo::kManyInstances, category, name, classFlags,
 	                    subCategories, "", kPluginVersion, kSdkVersionText);
-}
-
-std::mutex& factoryMutex ()
-{
-	static std::mutex mutex;
-	return mutex;
 }
 
 } // namespace
@@ -56,22 +46,3 @@ const PClassInfo2& controllerClassInfo ()
 }
 
 } // namespace velto
-
-// The first call creates the factory and hands over the reference its creation
-// gave it; every later call adds a reference to the same factory. Once the host
-// has released the last reference the factory is gone and a later call builds a
-// new one.
-SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory ()
-{
-	using namespace Steinberg;
-	std::lock_guard<std::mutex> lock (velto::factoryMutex ());
-	if (gPluginFactory != nullptr)
-	{
-		gPluginFactory->addRef ();
-		return gPluginFactory;
-	}
-	gPluginFactory = new CPluginFactory (velto::factoryInfo ());
-	gPluginFactory->registerClass (&velto::processorClassInfo (), velto::createProcessorInstance);
-	gPluginFactory->registerClass (&velto::controllerClassInfo (), velto::createControllerInstance);
-	return gPluginFactory;
-}
