@@ -116,6 +116,30 @@ TEST_F (ProbeHost, MessagesTravelBothWaysThroughTheRelay)
 	EXPECT_EQ (seen[1].id, "probe.ack");
 }
 
+TEST_F (ProbeHost, ControllerTimerRunsFromTheOfferedRunLoop)
+{
+	EXPECT_EQ (plugin->runLoop ().timerCount (), 1u);
+	const auto ticked = [this] {
+		for (const SeenMessage& message : seen)
+			if (message.id == "probe.tick")
+				return true;
+		return false;
+	};
+	EXPECT_FALSE (ticked ()) << "nothing runs unless the loop is pumped";
+	EXPECT_TRUE (plugin->runLoop ().runUntil (ticked, std::chrono::seconds (2)));
+	EXPECT_EQ (seen.back ().direction, MessageDirection::toProcessor);
+}
+
+TEST (PluginLoad, HostWithoutRunLoopOffersNone)
+{
+	velto::host::LoadOptions options;
+	options.offerRunLoop = false;
+	std::string error;
+	auto plugin = Plugin::load (kProbe, error, options);
+	ASSERT_NE (plugin, nullptr) << error;
+	EXPECT_EQ (plugin->runLoop ().timerCount (), 0u);
+}
+
 TEST_F (ProbeHost, BlocksCarryNotesAndParameterPointsAtTheirFrames)
 {
 	configure ();

@@ -7,7 +7,10 @@ namespace velto::host {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-HostContext::HostContext (std::string name) : hostName (std::move (name)) {}
+HostContext::HostContext (std::string name, RunLoop* runLoop)
+: hostName (std::move (name)), runLoop (runLoop)
+{
+}
 
 tresult PLUGIN_API HostContext::getName (String128 name)
 {
@@ -24,6 +27,8 @@ tresult PLUGIN_API HostContext::queryInterface (const TUID iid, void** obj)
 		return kInvalidArgument;
 	QUERY_INTERFACE (iid, obj, FUnknown::iid, IHostApplication)
 	QUERY_INTERFACE (iid, obj, IHostApplication::iid, IHostApplication)
+	if (runLoop != nullptr && FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+		return runLoop->queryInterface (iid, obj);
 	if (mPlugInterfaceSupport && mPlugInterfaceSupport->queryInterface (iid, obj) == kResultOk)
 		return kResultOk;
 	*obj = nullptr;

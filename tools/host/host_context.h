@@ -1,8 +1,11 @@
 // What the host offers the plug-in: the application context handed to
-// initialize (name, message and attribute-list creation, supported interfaces)
+// initialize (name, message and attribute-list creation, supported interfaces,
+// the run loop when there is one)
 // and the controller's component handler, which records every edit and queues the
 // performed values for the processor's next block, as a host does with automation.
 #pragma once
+
+#include "run_loop.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -17,13 +20,15 @@ namespace velto::host {
 class HostContext final : public Steinberg::Vst::HostApplication
 {
 public:
-	explicit HostContext (std::string name);
+	// `runLoop` may be null: the context then offers none.
+	HostContext (std::string name, RunLoop* runLoop);
 
 	Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 name) override;
 	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
 
 private:
 	std::string hostName;
+	RunLoop* runLoop;
 };
 
 enum class EditKind

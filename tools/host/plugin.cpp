@@ -2,6 +2,7 @@
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace velto::host {
@@ -54,7 +55,9 @@ std::string resultText (tresult result)
 
 Plugin::Plugin (const LoadOptions& options)
 : options (options)
-, context (std::make_unique<HostContext> (options.hostName))
+, loop (std::make_unique<RunLoop> ())
+, context (std::make_unique<HostContext> (options.hostName,
+                                          options.offerRunLoop ? loop.get () : nullptr))
 , handler (new ComponentHandler)
 , events (options.maxEvents)
 , inputChanges (options.maxParameters, options.maxPointsPerParameter)
@@ -395,6 +398,10 @@ void Plugin::tearDown ()
 	releaseAndClear (processorPtr);
 	releaseAndClear (componentPtr);
 	releaseAndClear (handler);
+
+	// Registrations the plug-in forgot would call into code about to be unloaded.
+	if (const size_t left = loop->releaseAll (); left > 0)
+		std::fprintf (stderr, "velto-test-host: the plug-in left %zu run-loop registrations\n", left);
 
 	// Every object of the plug-in is gone; now the module may leave and unload.
 	loadedModule.reset ();

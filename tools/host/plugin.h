@@ -3,6 +3,7 @@
 // records, initialised with a host context, connected through message relays and
 // given the processor's state; configure sets the buses, the process setup and
 // switches processing on; process renders blocks with note and parameter events;
+// the run loop serves the plug-in's timers and descriptors while it is pumped;
 // destruction tears everything down in order and leaves the module.
 //
 // The raw interfaces stay reachable so that tests can drive unusual call orders.
@@ -13,6 +14,7 @@
 #include "message_relay.h"
 #include "module.h"
 #include "process_buffers.h"
+#include "run_loop.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -52,6 +54,8 @@ struct LoadOptions
 	int maxEvents = 2048;
 	int maxParameters = 64;
 	int maxPointsPerParameter = 64;
+	// Whether the host context offers the run loop (hosts that have none exist).
+	bool offerRunLoop = true;
 };
 
 class Plugin
@@ -95,6 +99,8 @@ public:
 	Steinberg::Vst::IEditController* controller () const { return controllerPtr; }
 	ComponentHandler& componentHandler () const { return *handler; }
 	HostContext& hostContext () const { return *context; }
+	// Callbacks the plug-in registered run only while this is pumped.
+	RunLoop& runLoop () const { return *loop; }
 	Steinberg::Vst::ProcessContext& processContext () { return transport; }
 	Module& module () const { return *loadedModule; }
 	bool isActive () const { return active; }
@@ -108,6 +114,7 @@ private:
 
 	LoadOptions options;
 	std::unique_ptr<Module> loadedModule;
+	std::unique_ptr<RunLoop> loop;
 	std::unique_ptr<HostContext> context;
 	ComponentHandler* handler = nullptr;
 	MessageObserver messageObserver;

@@ -11,6 +11,26 @@ namespace velto::probe {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace {
+
+class Ticker : public FObject, public Linux::ITimerHandler
+{
+public:
+	explicit Ticker (const ProbeController& owner) : owner (owner) {}
+	void PLUGIN_API onTimer () override { owner.sendMessageID (kTickMessage); }
+
+	OBJ_METHODS (Ticker, FObject)
+	DEFINE_INTERFACES
+		DEF_INTERFACE (Linux::ITimerHandler)
+	END_DEFINE_INTERFACES (FObject)
+	REFCOUNT_METHODS (FObject)
+
+private:
+	const ProbeController& owner;
+};
+
+} // namespace
+
 FUnknown* ProbeController::createInstance (void*)
 {
 	return static_cast<IEditController*> (new ProbeController);
@@ -22,7 +42,23 @@ tresult PLUGIN_API ProbeController::initialize (FUnknown* context)
 	if (result != kResultOk)
 		return result;
 	parameters.addParameter (STR16 ("Level"), nullptr, 0, kInitialLevel, ParameterInfo::kCanAutomate, 0);
+
+	if (FUnknownPtr<Linux::IRunLoop> loop (context); loop)
+	{
+		runLoop = loop;
+		ticker = owned (new Ticker (*this));
+		runLoop->registerTimer (ticker, kTickMilliseconds);
+	}
 	return kResultOk;
+}
+
+tresult PLUGIN_API ProbeController::terminate ()
+{
+	if (runLoop)
+		runLoop->unregisterTimer (ticker);
+	runLoop = nullptr;
+	ticker = nullptr;
+	return EditController::terminate ();
 }
 
 tresult PLUGIN_API ProbeController::notify (IMessage* message)

@@ -10,6 +10,8 @@ namespace velto::probe {
 
 inline constexpr const char* kActivatedMessage = "probe.activated";
 inline constexpr const char* kAckMessage = "probe.ack";
+inline constexpr const char* kTickMessage = "probe.tick";
+inline constexpr Steinberg::uint64 kTickMilliseconds = 5;
 inline constexpr double kInitialLevel = 0.75;
 
 class ProbeProcessor : public Steinberg::Vst::AudioEffect
