@@ -33,38 +33,33 @@
 extern "C" {
 #endif
 
-/* Constants of the entry interface. */
-enum {
-  VELTO_KERNEL_ABI_VERSION = 2,
-  VELTO_KERNEL_MAX_INSTANCES = 32,
-  VELTO_KERNEL_MAX_FRAMES = 128,
-  VELTO_KERNEL_OUT_CHANNELS = 2,
-  VELTO_KERNEL_MAX_EVENTS = 64,
-  VELTO_KERNEL_PARAMETER_COUNT = 10,
-  VELTO_KERNEL_OUTPUT_REGION = VELTO_KERNEL_OUT_CHANNELS * VELTO_KERNEL_MAX_FRAMES
-};
+/* Constants of the entry interface (plain integer macros, so they compare
+ * cleanly with the 64-bit float results of the entry points). */
+#define VELTO_KERNEL_ABI_VERSION 2
+#define VELTO_KERNEL_MAX_INSTANCES 32
+#define VELTO_KERNEL_MAX_FRAMES 128
+#define VELTO_KERNEL_OUT_CHANNELS 2
+#define VELTO_KERNEL_MAX_EVENTS 64
+#define VELTO_KERNEL_PARAMETER_COUNT 10
+#define VELTO_KERNEL_OUTPUT_REGION (VELTO_KERNEL_OUT_CHANNELS * VELTO_KERNEL_MAX_FRAMES)
 
 /* Event kinds of push_event. */
-enum {
-  VELTO_KERNEL_EVENT_PARAMETER = 1,
-  VELTO_KERNEL_EVENT_NOTE_ON = 2,
-  VELTO_KERNEL_EVENT_NOTE_OFF = 3,
-  VELTO_KERNEL_EVENT_CONTROL_CHANGE = 4
-};
+#define VELTO_KERNEL_EVENT_PARAMETER 1
+#define VELTO_KERNEL_EVENT_NOTE_ON 2
+#define VELTO_KERNEL_EVENT_NOTE_OFF 3
+#define VELTO_KERNEL_EVENT_CONTROL_CHANGE 4
 
 /* Status codes of push_event, process, reset and destroy. */
-enum {
-  VELTO_KERNEL_STATUS_OK = 0,
-  /* the handle resolves to no live instance, or a frame or frame count exceeds
-   * the instance's maximum block size */
-  VELTO_KERNEL_STATUS_NO_INSTANCE = 1,
-  /* the event is malformed for its kind, or a processor operation failed */
-  VELTO_KERNEL_STATUS_MALFORMED = 2,
-  /* the value is not finite, or the queue already holds 64 events */
-  VELTO_KERNEL_STATUS_REFUSED = 3,
-  /* the event's frame is earlier than the frame of the event queued before it */
-  VELTO_KERNEL_STATUS_OUT_OF_ORDER = 4
-};
+#define VELTO_KERNEL_STATUS_OK 0
+/* the handle resolves to no live instance, or a frame or frame count exceeds the
+ * instance's maximum block size */
+#define VELTO_KERNEL_STATUS_NO_INSTANCE 1
+/* the event is malformed for its kind, or a processor operation failed */
+#define VELTO_KERNEL_STATUS_MALFORMED 2
+/* the value is not finite, or the queue already holds 64 events */
+#define VELTO_KERNEL_STATUS_REFUSED 3
+/* the event's frame is earlier than the frame of the event queued before it */
+#define VELTO_KERNEL_STATUS_OUT_OF_ORDER 4
 
 /* Receives the one-line message of an internal fault. The kernel never returns to
  * its caller after calling it. */
