@@ -1,5 +1,7 @@
 #include "host_context.h"
 
+#include "host_message.h"
+
 #include "base/source/fstring.h"
 
 namespace velto::host {
@@ -17,6 +19,22 @@ tresult PLUGIN_API HostContext::getName (String128 name)
 	String text (hostName.c_str (), kCP_Utf8);
 	text.copyTo16 (name, 0, 127);
 	return kResultTrue;
+}
+
+tresult PLUGIN_API HostContext::createInstance (TUID cid, TUID iid, void** obj)
+{
+	if (obj == nullptr)
+		return kInvalidArgument;
+	*obj = nullptr;
+	if (cid == nullptr || iid == nullptr)
+		return kInvalidArgument;
+	const FUID classId = FUID::fromTUID (cid);
+	const FUID interfaceId = FUID::fromTUID (iid);
+	if (classId == IMessage::iid && interfaceId == IMessage::iid)
+		*obj = static_cast<IMessage*> (new Message);
+	else if (classId == IAttributeList::iid && interfaceId == IAttributeList::iid)
+		*obj = static_cast<IAttributeList*> (new AttributeList);
+	return *obj != nullptr ? kResultOk : kResultFalse;
 }
 
 // The base class asks its interface-support object with the wrong id, so a

@@ -24,6 +24,9 @@ public:
 	HostContext (std::string name, RunLoop* runLoop);
 
 	Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 name) override;
+	// Creates this host's messages and attribute lists.
+	Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID cid, Steinberg::TUID iid,
+	                                              void** obj) override;
 	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
 
 private:
