@@ -37,11 +37,13 @@ set(VELTO_VST3SDK_SOURCES
   ${_sdk}/public.sdk/source/vst/hosting/pluginterfacesupport.cpp
 )
 
-# The installed interface headers declare the editor-side interface ids but no
-# installed source defines them; the edit controller needs them to link.
+# Two files of ours complete it: the editor-side interface ids, which the
+# installed headers declare but no installed source defines (the edit controller
+# needs them to link), and the assertion hook of development builds.
 add_library(velto_vst3sdk STATIC
   ${VELTO_VST3SDK_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/sdk/gui_iids.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sdk/debug_hooks.cpp
 )
 target_include_directories(velto_vst3sdk SYSTEM PUBLIC ${_sdk})
 target_compile_definitions(velto_vst3sdk PUBLIC
@@ -49,4 +51,5 @@ target_compile_definitions(velto_vst3sdk PUBLIC
 # The SDK's own warnings are not ours to fix.
 set_source_files_properties(${VELTO_VST3SDK_SOURCES} PROPERTIES COMPILE_OPTIONS -w)
 target_link_libraries(velto_vst3sdk PRIVATE velto_options PUBLIC Threads::Threads)
+target_link_options(velto_vst3sdk INTERFACE "LINKER:--undefined=velto_sdk_debug_hooks")
 unset(_sdk)

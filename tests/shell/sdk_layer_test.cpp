@@ -3,6 +3,7 @@
 #include "shell/sdk/audio_effect.h"
 #include "shell/sdk/plugin_factory.h"
 
+#include "base/source/fdebug.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -211,6 +212,14 @@ TEST (CPluginFactory, ClearsTheModulePointerWhenDestroyed)
 	EXPECT_NE (gPluginFactory, nullptr);
 	gPluginFactory->release ();
 	EXPECT_EQ (gPluginFactory, nullptr);
+}
+
+// A failed SDK assertion in a development build is reported, not a trap that
+// kills the host.
+TEST (SdkAssertion, IsReportedWithoutStoppingTheProcess)
+{
+	SMTG_ASSERT (liveInstances < 0)
+	SUCCEED ();
 }
 
 } // namespace
