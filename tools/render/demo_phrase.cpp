@@ -7,7 +7,7 @@ namespace velto::render {
 namespace {
 
 constexpr double TEMPO_BPM = 96;
-constexpr double RING_OUT_SECONDS = 2.5;
+constexpr double RING_OUT_SECONDS = 1.0; // the 0.5 s release plus a breath of silence
 
 struct PhraseNote {
   double beat;
