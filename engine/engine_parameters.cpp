@@ -1,0 +1,79 @@
+// The parameter shadow, parameter events and the republishing of values the
+// kernel has not accepted.
+#include <algorithm>
+#include <cmath>
+
+#include "controller/param_convert.h"
+#include "kernel_engine.h"
+#include "kernel_trace.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::uint32_t kKernelParameterEvent = 1;
+
+// The host's normalized value as a plain value. A value that is not a number
+// counts as 0, so a bad automation point can never become a value the kernel
+// refuses over and over.
+double normalizedToPlain(const velto_param_desc& desc, double normalized) {
+  if (std::isnan(normalized) && desc.kind != kToggle) normalized = 0.0;
+  return paramToPlain(desc, normalized);
+}
+
+} // namespace
+
+bool KernelEngine::pushParamNormalized(unsigned id, double normalized, int frame) {
+  if (id >= kParamCount) return false;
+  EngineEvent event{};
+  event.kind = kEngineEventParameter;
+  event.frame = frame;
+  event.id = id;
+  event.value = normalizedToPlain(VELTO_PARAMS[id], normalized);
+  return pushEvent(event);
+}
+
+void KernelEngine::setParamValue(unsigned id, double plain) {
+  if (id >= kParamCount) return;
+  shadow_[id].store(plain, std::memory_order_relaxed);
+  republishPending_.store(true, std::memory_order_release);
+}
+
+double KernelEngine::paramValue(unsigned id) const {
+  return id < kParamCount ? shadow_[id].load(std::memory_order_relaxed) : 0.0;
+}
+
+void KernelEngine::setVariation(int variation) { variation_ = std::clamp(variation, 0, kVariationCount - 1); }
+
+bool KernelEngine::pushProductParameter(unsigned id, unsigned frame, double value, const char* source) {
+  if (id >= kParamCount) return false;
+  const double status = kernel_.pushEvent(handle_, kKernelParameterEvent, frame, id, value);
+  if (kernelTraceEnabled()) traceEvent(this, currentTraceBlock(), frame, 1, id, value, source, status);
+  if (status == 0) {
+    published_[id] = value;
+    return true;
+  }
+  republishPending_.store(true, std::memory_order_release);
+  return false;
+}
+
+void KernelEngine::publishDirtyProductParameters(const bool* explicitAtStart) {
+  if (!republishPending_.exchange(false, std::memory_order_acq_rel)) return;
+  for (unsigned i = 0; i < kParamCount; ++i) {
+    if (explicitAtStart != nullptr && explicitAtStart[i]) continue;
+    const double value = shadow_[i].load(std::memory_order_relaxed);
+    if (value != published_[i]) pushProductParameter(i, 0, value, "republish");
+  }
+}
+
+// The ids with a queued change at frame 0 of the block: the change reaches the
+// kernel anyway, so republishing the older shadow value first would be wasted.
+void KernelEngine::markExplicitAtStart(bool (&explicitAtStart)[kParamCount]) const {
+  std::fill(std::begin(explicitAtStart), std::end(explicitAtStart), false);
+  for (int i = 0; i < events_.size(); ++i) {
+    const EngineEvent& e = events_[i];
+    if (e.kind == kEngineEventParameter && e.frame == 0 && e.id < kParamCount) explicitAtStart[e.id] = true;
+  }
+}
+
+} // namespace velto
