@@ -13,11 +13,6 @@ inline double roundHalfUp(double x) {
   return (x - lower < 0.5) ? lower : lower + 1.0;
 }
 
-// Parameter and table values live on a grid of 1/100000.
-inline constexpr double VALUE_SCALE = 100000.0;
-
-inline double quantise(double x) { return roundHalfUp(x * VALUE_SCALE) / VALUE_SCALE; }
-
 inline double clampTo(double v, double lo, double hi) {
   if (v < lo) return lo;
   if (v > hi) return hi;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "kernel_math.h"
+
 namespace velto::kernel {
 
 inline constexpr int MODAL_STRUCK_MAX_VOICES = 12;
@@ -43,6 +45,9 @@ inline constexpr int MODAL_STRUCK_NOTE_MODES = MODAL_STRUCK_MAX_NOTES * MODAL_ST
 constexpr int resonatorIndex(int voice, int mode, int channel) {
   return (voice * MODAL_STRUCK_MAX_MODES + mode) * 2 + channel;
 }
+
+// Parameter and table values live on a grid of 1/100000 (halves round up).
+inline double quantise(double x) { return roundHalfUp(x * MODAL_STRUCK_VALUE_SCALE) / MODAL_STRUCK_VALUE_SCALE; }
 
 template <typename T, int N> using Column = std::array<T, N>;
 using VoiceI32 = Column<int32_t, MODAL_STRUCK_MAX_VOICES>;

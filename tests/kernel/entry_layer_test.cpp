@@ -41,6 +41,22 @@ TEST_F(KernelEntry, CreateRefusesEveryOtherConfiguration) {
   }
 }
 
+TEST_F(KernelEntry, AnyAcceptedSampleRateRendersFiniteSamples) {
+  // Frame counts derived from the rate (release, strike, lifetime) saturate
+  // rather than overflow at rates as large as a float allows.
+  for (double rate : {1.0, 8000.0, 192000.0, 4e6, 3e38}) {
+    ASSERT_EQ(k.runtimeInit(), 0);
+    const auto h = static_cast<uint32_t>(k.create(128, 0, 2, rate));
+    ASSERT_EQ(h, 1u) << rate;
+    ASSERT_EQ(k.pushEvent(h, NOTE_ON, 0, 60, 1), OK);
+    ASSERT_EQ(k.pushEvent(h, NOTE_OFF, 100, 60, 0), OK);
+    for (int block = 0; block < 4; ++block) {
+      ASSERT_EQ(k.process(h, 128), OK) << rate;
+      for (int i = 0; i < VELTO_KERNEL_OUTPUT_REGION; ++i) ASSERT_TRUE(std::isfinite(output(h)[i])) << rate;
+    }
+  }
+}
+
 TEST_F(KernelEntry, HandlesCarrySlotAndGenerationAndGoStaleOnDestroy) {
   EXPECT_EQ(createInstance(), 1u);
   EXPECT_EQ(createInstance(), 2u);
