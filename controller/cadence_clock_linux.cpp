@@ -1,0 +1,91 @@
+#include "controller/cadence_clock.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "base/source/fobject.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr double kDefaultIntervalSeconds = 1.0 / 30.0;
+
+// The run loop counts in whole milliseconds; 1/30 s becomes 33 ms.
+Linux::TimerInterval intervalMilliseconds(double seconds) {
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) seconds = kDefaultIntervalSeconds;
+    const double milliseconds = std::round(seconds * 1000.0);
+    return milliseconds < 1.0 ? 1 : static_cast<Linux::TimerInterval>(milliseconds);
+}
+
+// The object the run loop holds. The run loop may keep its reference a while
+// after the clock is stopped, so stopping disarms it rather than relying on
+// when it is freed.
+class CadenceTimer final : public Linux::ITimerHandler {
+public:
+    CadenceTimer(VeltoCadenceCallback callback, void* userData) : callback(callback), userData(userData) {}
+
+    void PLUGIN_API onTimer() override {
+        if (callback != nullptr) callback(userData);
+    }
+
+    void disarm() {
+        callback = nullptr;
+        userData = nullptr;
+    }
+
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::ITimerHandler)
+        QUERY_INTERFACE(iid, obj, Linux::ITimerHandler::iid, Linux::ITimerHandler)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override {
+        const uint32 remaining = --references;
+        if (remaining == 0) delete this;
+        return remaining;
+    }
+
+private:
+    ~CadenceTimer() = default;
+
+    VeltoCadenceCallback callback;
+    void* userData;
+    std::atomic<uint32> references{1};
+};
+
+}  // namespace
+
+struct VeltoCadenceClock {
+    IPtr<Linux::IRunLoop> runLoop;  // null while inert
+    IPtr<CadenceTimer> timer;
+};
+
+extern "C" {
+
+VeltoCadenceClock* veltoStartCadenceClock(VeltoCadenceCallback callback, void* userData, double intervalSeconds,
+                                          FUnknown* runLoopSource) {
+    if (callback == nullptr) return nullptr;
+    auto* clock = new VeltoCadenceClock;
+    clock->timer = owned(new CadenceTimer(callback, userData));
+    // Without a host run loop there is nothing on the main thread to drive the
+    // timer: the clock stays inert, and the editor's own tick covers the page.
+    FUnknownPtr<Linux::IRunLoop> runLoop(runLoopSource);
+    if (runLoop && runLoop->registerTimer(clock->timer, intervalMilliseconds(intervalSeconds)) == kResultOk) {
+        clock->runLoop = runLoop;
+    }
+    return clock;
+}
+
+void veltoStopCadenceClock(VeltoCadenceClock* clock) {
+    if (clock == nullptr) return;
+    if (clock->runLoop) clock->runLoop->unregisterTimer(clock->timer);
+    clock->timer->disarm();
+    delete clock;
+}
+
+bool veltoCadenceClockIsLive(const VeltoCadenceClock* clock) { return clock != nullptr && clock->runLoop; }
+
+}  // extern "C"

@@ -1,0 +1,136 @@
+// The plug-in's edit controller: the ten parameters, the factory program
+// list, preset application, the host identity, and the controller's side of
+// the processor's reports (host facts, runtime health, lifecycle names) with
+// the cadence clock that polls the processor.
+//
+// The editor page is reached through the bridge sink; until an editor sets
+// one, everything meant for the page is dropped at that single point.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "controller/cadence_clock.h"
+#include "controller/param_table.h"
+#include "diagnostics/host_facts.h"
+#include "diagnostics/lifecycle_log.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+namespace velto {
+
+// The program list and its program-change parameter share this id.
+inline constexpr Steinberg::Vst::ProgramListID kFactoryProgramListId = 0x3F010001;
+inline constexpr Steinberg::Vst::ParamID kProgramChangeParamId = 0x3F010001;
+
+// Cadence of the controller's clock: 30 ticks per second.
+inline constexpr double kCadenceIntervalSeconds = 0.03333333333333333;
+
+// Diagnostic feeds a page can subscribe to (the bits the page names).
+inline constexpr std::uint32_t kFeedTransport = 2;
+inline constexpr std::uint32_t kFeedLifecycle = 64;
+
+// What the page is told about presets.
+struct PresetStateFacts {
+    std::int32_t factoryPresetCount = 0;
+    char currentPresetId[96] = {};
+    char currentPresetName[96] = {};
+    bool dirty = false;
+    bool userPresetsSupported = false;
+    std::int64_t lastStateBytes = -1;  // -1 until a state was restored or saved
+};
+
+class VeltoController : public Steinberg::Vst::EditControllerEx1 {
+public:
+    using BridgeSink = std::function<void(const std::string&)>;
+
+    VeltoController();
+    ~VeltoController() override;
+
+    // The factory's create function: a new controller holding one reference.
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) override;
+    // The web view editor is not part of the plug-in yet: no view for any name.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+    // Presets.
+    void applyFactoryPreset(std::int32_t index);
+    bool presetDirty() const;
+    void refreshPresetState();
+
+    void captureHostIdentity(Steinberg::FUnknown* context);
+
+    // Processor messages.
+    void sendPresetLoadedToProcessor(std::string_view presetId);
+    void tickCadence();
+    void startCadenceClock();
+    void stopCadenceClock();
+
+    // The page. An empty sink detaches it.
+    void setBridgeSink(BridgeSink sink);
+
+    const HostFacts& hostFacts() const { return facts; }
+    const PresetStateFacts& presetState() const { return presets; }
+    const DiagnosticLifecycleLog& lifecycleLog() const { return lifecycle; }
+    const std::string& runtimeHealthJson() const { return runtimeHealth; }
+    bool cadenceClockRunning() const { return cadenceClock != nullptr; }
+
+    OBJ_METHODS(VeltoController, EditControllerEx1)
+
+private:
+    void addParameters();
+    void addFactoryProgramList();
+
+    // Runs beginEdit, the value change, the page report, performEdit and endEdit.
+    void runHostEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue normalized);
+    void restartComponent(Steinberg::int32 flags);
+
+    // Receiving side of the processor's reports.
+    void adoptProcessorLifecycle(const void* bytes, std::size_t size);
+    void adoptHostFactsBytes(const void* bytes, std::size_t size);
+    void adoptHostFacts(const HostFacts& incoming);
+    void adoptRuntimeHealthReport(const void* bytes, std::size_t size);
+
+    // A message for the processor, or null when it cannot reach one.
+    Steinberg::IPtr<Steinberg::Vst::IMessage> newProcessorMessage(const char* id) const;
+
+    // The page outlet.
+    void sendToUi(const std::string& text);
+    void sendParamChanged(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue normalized);
+    void publishLastLifecycle();
+
+    static void onCadenceTick(void* controller);
+
+    bool initialized = false;
+
+    BridgeSink bridgeSink;
+    // The last value the page itself sent, so the host's echo of it is not
+    // reported back to the page.
+    std::int32_t echoParamId = -1;
+    double echoValue = -1.0;
+
+    HostFacts facts;
+    PresetStateFacts presets;
+    double presetBaseline[kParamCount] = {};
+    bool baselineValid = false;
+
+    DiagnosticLifecycleLog lifecycle;
+    std::string runtimeHealth;  // the processor's last health report, unchanged
+    std::int32_t lastKnownLatency = 0;
+    std::uint32_t hostChangeSequence = 0;
+
+    // Set by the page's subscription while it is connected.
+    bool helloSent = false;
+    std::uint32_t subscribedFeeds = 0;
+    bool transportResetRequested = false;
+
+    VeltoCadenceClock* cadenceClock = nullptr;
+};
+
+}  // namespace velto

@@ -1,0 +1,153 @@
+// A small host for driving the controller directly: an application context
+// (name, messages, optionally a run loop), a peer that records what the
+// controller sends to the processor, and helpers to build processor messages.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "controller/velto_controller.h"
+#include "diagnostics/lifecycle_log.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "tools/host/host_context.h"
+
+namespace velto::test {
+
+// Attribute list that keeps zero-byte binaries as present attributes.
+class TestAttributeList final : public Steinberg::Vst::IAttributeList {
+public:
+    Steinberg::tresult PLUGIN_API setInt(AttrID id, Steinberg::int64 value) override;
+    Steinberg::tresult PLUGIN_API getInt(AttrID id, Steinberg::int64& value) override;
+    Steinberg::tresult PLUGIN_API setFloat(AttrID id, double value) override;
+    Steinberg::tresult PLUGIN_API getFloat(AttrID id, double& value) override;
+    Steinberg::tresult PLUGIN_API setString(AttrID id, const Steinberg::Vst::TChar* text) override;
+    Steinberg::tresult PLUGIN_API getString(AttrID id, Steinberg::Vst::TChar* text,
+                                            Steinberg::uint32 sizeInBytes) override;
+    Steinberg::tresult PLUGIN_API setBinary(AttrID id, const void* data, Steinberg::uint32 sizeInBytes) override;
+    Steinberg::tresult PLUGIN_API getBinary(AttrID id, const void*& data, Steinberg::uint32& sizeInBytes) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override;
+
+private:
+    using Value = std::variant<Steinberg::int64, double, std::u16string, std::string>;
+    std::map<std::string, Value> values;
+    std::atomic<Steinberg::uint32> references{1};
+};
+
+class TestMessage final : public Steinberg::Vst::IMessage {
+public:
+    TestMessage();
+
+    Steinberg::FIDString PLUGIN_API getMessageID() override { return hasId ? id.c_str() : nullptr; }
+    void PLUGIN_API setMessageID(Steinberg::FIDString newId) override;
+    Steinberg::Vst::IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override;
+
+private:
+    ~TestMessage();
+
+    std::string id;
+    bool hasId = false;
+    Steinberg::IPtr<TestAttributeList> attributes;
+    std::atomic<Steinberg::uint32> references{1};
+};
+
+// A processor message as the controller would receive it; no payload when
+// `json` is empty.
+Steinberg::IPtr<Steinberg::Vst::IMessage> processorMessage(const char* id, std::optional<std::string> json);
+
+// Records the timers a plug-in registers and fires them on request.
+class TestRunLoop final : public Steinberg::Linux::IRunLoop {
+public:
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*, int) override;
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler*) override;
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                                Steinberg::Linux::TimerInterval milliseconds) override;
+    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    void fire();
+
+    struct Timer {
+        Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
+        Steinberg::Linux::TimerInterval milliseconds;
+    };
+    std::vector<Timer> timers;
+    bool refuseTimers = false;
+};
+
+// The application context. Lives on the stack of a test, longer than the
+// controller it is handed to.
+class TestHost final : public Steinberg::Vst::IHostApplication {
+public:
+    explicit TestHost(std::u16string name, bool offerRunLoop = false)
+        : name(std::move(name)), offerRunLoop(offerRunLoop) {}
+
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 out) override;
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    std::u16string name;
+    bool offerRunLoop;
+    bool nameFails = false;
+    TestRunLoop runLoop;
+    int messagesAllocated = 0;
+};
+
+// What the controller sent to the processor.
+struct SentMessage {
+    std::string id;
+    std::optional<std::string> json;
+    std::optional<Steinberg::int64> reset;
+};
+
+class RecordingPeer final : public Steinberg::Vst::IConnectionPoint {
+public:
+    Steinberg::tresult PLUGIN_API connect(IConnectionPoint*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API disconnect(IConnectionPoint*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<SentMessage> sent;
+};
+
+// An initialized controller connected to a recording peer and a recording
+// component handler, with a page sink that keeps every text.
+struct ControllerRig {
+    explicit ControllerRig(std::u16string hostName = u"Test Host", bool offerRunLoop = false);
+    ~ControllerRig();
+
+    void attachPage();
+
+    TestHost host;
+    RecordingPeer peer;
+    std::vector<std::string> page;
+    Steinberg::IPtr<velto::host::ComponentHandler> handler;
+    Steinberg::IPtr<VeltoController> controller;
+};
+
+// The newest lifecycle event from "kind" onwards, e.g.
+// "kind":"presetLoaded","detail":{"id":"factory-1",...}} (sequence and time left out).
+std::string lastEventText(const VeltoController& controller);
+
+}  // namespace velto::test
