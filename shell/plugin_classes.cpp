@@ -1,18 +1,18 @@
 #include "shell/plugin_classes.h"
 
+#include "controller/velto_controller.h"
+#include "shell/velto_processor.h"
+
 namespace velto {
 
-// The processor and controller classes are not part of the module yet. Until they
-// are, the factory still lists both classes and creating either one answers that
-// no instance is available.
-Steinberg::FUnknown* createProcessorInstance (void* /*context*/)
+Steinberg::FUnknown* createProcessorInstance (void* context)
 {
-	return nullptr;
+	return VeltoProcessor::createInstance (context);
 }
 
-Steinberg::FUnknown* createControllerInstance (void* /*context*/)
+Steinberg::FUnknown* createControllerInstance (void* context)
 {
-	return nullptr;
+	return VeltoController::createInstance (context);
 }
 
 } // namespace velto
