@@ -27,8 +27,7 @@ inline constexpr Steinberg::Vst::ParamID kProgramChangeParamId = 0x3F010001;
 // Cadence of the controller's clock: 30 ticks per second.
 inline constexpr double kCadenceIntervalSeconds = 0.03333333333333333;
 
-// Diagnostic feeds a page can subscribe to (the bits the page names).
-inline constexpr std::uint32_t kFeedTransport = 2;
+// The page's subscription bit for lifecycle events.
 inline constexpr std::uint32_t kFeedLifecycle = 64;
 
 // What the page is told about presets.
@@ -122,10 +121,11 @@ private:
 
     DiagnosticLifecycleLog lifecycle;
     std::string runtimeHealth;  // the processor's last health report, unchanged
-    std::int32_t lastKnownLatency = 0;
+    std::int32_t lastKnownLatency = 0;  // from the latest host facts
     std::uint32_t hostChangeSequence = 0;
 
-    // Set by the page's subscription while it is connected.
+    // The page's side: set by its hello and subscription while it is
+    // connected, cleared when the editor closes.
     bool helloSent = false;
     std::uint32_t subscribedFeeds = 0;
     bool transportResetRequested = false;
