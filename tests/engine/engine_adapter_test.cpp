@@ -59,27 +59,29 @@ TEST_F(EngineAdapter, HostFrameSamplesTheKernelAtItsDelayedKernelTime) {
 
 TEST_F(EngineAdapter, EventsReachTheKernelAtTheKernelFrameOfTheirHostTime) {
   auto engine = adapterEngine(44100);
+  ASSERT_TRUE(engine->pushNoteOn(59, 0.5, 7, 0, 0));    // 7.62 kernel frames rounds to 8
   ASSERT_TRUE(engine->pushParamNormalized(2, 0.25, 441));
   ASSERT_TRUE(engine->pushNoteOn(60, 0.5, 441, 0, 0));
   ASSERT_TRUE(engine->pushNoteOn(61, 0.5, 500, 0, 0));  // kernel frame 544, beyond this call
   render(*engine, 512);
-  ASSERT_EQ(fake().pushed.size(), 2u);
-  EXPECT_EQ(fake().pushed[0].kind, kParameter);
-  EXPECT_EQ(fake().pushed[0].kernelFrame, 480u);
-  EXPECT_EQ(fake().pushed[0].value, 0.25);
-  EXPECT_EQ(fake().pushed[1].kind, kNoteOn);
+  ASSERT_EQ(fake().pushed.size(), 3u);
+  EXPECT_EQ(fake().pushed[0].kernelFrame, 8u);
+  EXPECT_EQ(fake().pushed[1].kind, kParameter);
   EXPECT_EQ(fake().pushed[1].kernelFrame, 480u);
+  EXPECT_EQ(fake().pushed[1].value, 0.25);
+  EXPECT_EQ(fake().pushed[2].kind, kNoteOn);
+  EXPECT_EQ(fake().pushed[2].kernelFrame, 480u);
   EXPECT_EQ(fake().renderedFrames, 540u);
   EXPECT_EQ(engine->queuedEventCount(), 1);
 
   // Stamped in the first call, the waiting note keeps its host time.
   ASSERT_TRUE(engine->pushNoteOn(62, 0.5, 0, 0, 0));  // host frame 512: kernel frame 557
   render(*engine, 512);
-  ASSERT_EQ(fake().pushed.size(), 4u);
-  EXPECT_EQ(fake().pushed[2].a, 61u);
-  EXPECT_EQ(fake().pushed[2].kernelFrame, 544u);
-  EXPECT_EQ(fake().pushed[3].a, 62u);
-  EXPECT_EQ(fake().pushed[3].kernelFrame, 557u);
+  ASSERT_EQ(fake().pushed.size(), 5u);
+  EXPECT_EQ(fake().pushed[3].a, 61u);
+  EXPECT_EQ(fake().pushed[3].kernelFrame, 544u);
+  EXPECT_EQ(fake().pushed[4].a, 62u);
+  EXPECT_EQ(fake().pushed[4].kernelFrame, 557u);
   EXPECT_EQ(engine->queuedEventCount(), 0);
 }
 
