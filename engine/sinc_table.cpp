@@ -55,14 +55,22 @@ float SincTable::interpolate(const float* held, std::uint64_t base, std::uint64_
   const double rowSum = rowSums_[phase];
   if (rowSum == 0.0) return sample(kCentreTap);
   const float* row = &taps_[static_cast<std::size_t>(phase) * kTaps];
-  double acc = 0.0;
+  float window[kTaps];
+  const float* samples = window;
   if (position >= base + kCentreTap && position + (kTaps - kCentreTap - 1) <= last) {
-    const float* first = held + (position - kCentreTap - base);
-    for (int j = 0; j < kTaps; ++j) acc += static_cast<double>(row[j]) * first[j];
+    samples = held + (position - kCentreTap - base);
   } else {
-    for (int j = 0; j < kTaps; ++j) acc += static_cast<double>(row[j]) * sample(static_cast<std::uint64_t>(j));
+    for (int j = 0; j < kTaps; ++j) window[j] = sample(static_cast<std::uint64_t>(j));
   }
-  return static_cast<float>(acc / rowSum);
+  // Four partial sums keep the additions from waiting on one another.
+  double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+  for (int j = 0; j < kTaps; j += 4) {
+    a0 += static_cast<double>(row[j]) * samples[j];
+    a1 += static_cast<double>(row[j + 1]) * samples[j + 1];
+    a2 += static_cast<double>(row[j + 2]) * samples[j + 2];
+    a3 += static_cast<double>(row[j + 3]) * samples[j + 3];
+  }
+  return static_cast<float>(((a0 + a1) + (a2 + a3)) / rowSum);
 }
 
 } // namespace velto
