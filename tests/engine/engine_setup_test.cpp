@@ -166,6 +166,18 @@ TEST_F(EngineSetup, RuntimeIsInitialisedOncePerProcessWithThePanicSinkFirst) {
   EXPECT_EQ(fakePanicSinkCalls(), 1);
 }
 
+TEST_F(EngineSetup, PanicSinkReportsTheTrapAndSetsTheProcessWideFlag) {
+  KernelEngine engine(fakeKernelApi());
+  ASSERT_TRUE(engine.setup(48000, 64));
+  const velto_kernel_panic_sink sink = fakeInstalledPanicSink();
+  ASSERT_NE(sink, nullptr);
+  const std::string message = "kernc: index out of range\n";
+  testing::internal::CaptureStderr();
+  sink(nullptr, reinterpret_cast<const uint8_t*>(message.data()), message.size(), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "velto-plugin-shell: kernc trap: kernc: index out of range\n\n");
+  EXPECT_TRUE(KernelEngine::kernelTrapped());
+}
+
 TEST_F(EngineSetup, FixedAnswersAndVariation) {
   KernelEngine engine(fakeKernelApi());
   EXPECT_FALSE(engine.ready());

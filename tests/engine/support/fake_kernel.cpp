@@ -10,6 +10,7 @@ namespace {
 FakeKernel state;
 int runtimeInitCalls = 0;
 int panicSinkCalls = 0;
+velto_kernel_panic_sink installedSink = nullptr;
 float emptyInput[1] = {0};
 
 int32_t fakeRuntimeInit() {
@@ -17,7 +18,10 @@ int32_t fakeRuntimeInit() {
   return 0;
 }
 
-void fakeSetPanicSink(velto_kernel_panic_sink, void*) { ++panicSinkCalls; }
+void fakeSetPanicSink(velto_kernel_panic_sink sink, void*) {
+  ++panicSinkCalls;
+  installedSink = sink;
+}
 
 void fakeCollect() {}
 
@@ -110,5 +114,6 @@ const KernelApi& fakeKernelApi() {
 
 int fakeRuntimeInitCalls() { return runtimeInitCalls; }
 int fakePanicSinkCalls() { return panicSinkCalls; }
+velto_kernel_panic_sink fakeInstalledPanicSink() { return installedSink; }
 
 } // namespace velto::test

@@ -58,5 +58,7 @@ const KernelApi& fakeKernelApi();
 // Calls of the fake's runtime_init and set_panic_sink over the whole process.
 int fakeRuntimeInitCalls();
 int fakePanicSinkCalls();
+// The sink last installed through the fake's set_panic_sink.
+velto_kernel_panic_sink fakeInstalledPanicSink();
 
 } // namespace velto::test
