@@ -42,11 +42,14 @@ Phrase demoPhrase(double sampleRate) {
     phrase.events.push_back({frameAt(n.beat, sampleRate), true, n.note, n.velocity});
     phrase.events.push_back({frameAt(n.beat + n.beats, sampleRate), false, n.note, 0});
   }
-  // A note that ends where the same note starts again must be released first.
-  std::stable_sort(phrase.events.begin(), phrase.events.end(), [](const PhraseEvent& a, const PhraseEvent& b) {
+  sortPhraseEvents(phrase.events);
+  return phrase;
+}
+
+void sortPhraseEvents(std::vector<PhraseEvent>& events) {
+  std::stable_sort(events.begin(), events.end(), [](const PhraseEvent& a, const PhraseEvent& b) {
     return a.frame != b.frame ? a.frame < b.frame : (!a.noteOn && b.noteOn);
   });
-  return phrase;
 }
 
 } // namespace velto::render

@@ -22,4 +22,8 @@ struct Phrase {
 
 Phrase demoPhrase(double sampleRate);
 
+// Orders events by frame; at one frame a note-off goes before a note-on, so a
+// note that ends where the same note starts again is released first.
+void sortPhraseEvents(std::vector<PhraseEvent>& events);
+
 } // namespace velto::render
