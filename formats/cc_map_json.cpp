@@ -89,6 +89,19 @@ bool readFlagOrSkip(Reader& reader, bool& flag) {
     return skipValue(reader, 1);
 }
 
+// A range end that is no finite number would poison every value the binding
+// computes, so such a value is passed over like any other non-number.
+bool readRangeEnd(Reader& reader, double& end, bool& given) {
+    double number = 0.0;
+    bool isNumber = false;
+    if (!readNumberOrSkip(reader, 1, number, isNumber)) return false;
+    if (isNumber && std::isfinite(number)) {
+        end = number;
+        given = true;
+    }
+    return true;
+}
+
 struct BindingDraft {
     CcBinding binding;
     bool ccGiven = false;
@@ -109,15 +122,8 @@ bool readBindingMember(Reader& reader, std::string_view key, BindingDraft& draft
         if (isNumber) roundedInRange(number, 1.0, 16.0, binding.channel);
         return true;
     }
-    if (key == "min" || key == "max") {
-        if (!readNumberOrSkip(reader, 1, number, isNumber)) return false;
-        // A range end that is no finite number would poison every value the binding computes.
-        if (isNumber && std::isfinite(number)) {
-            (key == "min" ? binding.min : binding.max) = number;
-            (key == "min" ? binding.hasMin : binding.hasMax) = true;
-        }
-        return true;
-    }
+    if (key == "min") return readRangeEnd(reader, binding.min, binding.hasMin);
+    if (key == "max") return readRangeEnd(reader, binding.max, binding.hasMax);
     if (key == "path") {
         std::string path;
         if (!parseString(reader, &path)) return false;

@@ -22,11 +22,18 @@ failed=()
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target/"
-  mkdir -p "$corpus" "$artifacts"
+  dict="$build/dict/$target.dict"
+  mkdir -p "$corpus" "$artifacts" "$build/dict"
   cp -n tools/fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
+  # Every JSON reader also gets the general JSON tokens.
+  if [ "$target" = base64_decode ]; then
+    cp tools/fuzz/dict/"$target".dict "$dict"
+  else
+    cat tools/fuzz/dict/json.dict tools/fuzz/dict/"$target".dict >"$dict"
+  fi
   echo "== $target: ${seconds}s"
   if ! "$build/tools/fuzz/velto_fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" \
+      -max_len=65536 -dict="$dict" -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" \
       >"$build/$target.log" 2>&1; then
     failed+=("$target")
     tail -n 40 "$build/$target.log"
