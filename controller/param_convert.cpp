@@ -44,6 +44,8 @@ double parseLeadingNumber(const char* text, char** end) {
 }  // namespace
 
 double paramToPlain(const velto_param_desc& desc, double normalized) {
+    // A host may send a NaN; it must never become a plain value.
+    if (std::isnan(normalized)) normalized = 0.0;
     switch (desc.kind) {
         case kList: {
             const double last = static_cast<double>(desc.optionCount - 1);

@@ -34,7 +34,9 @@ bool KernelEngine::pushParamNormalized(unsigned id, double normalized, int frame
 }
 
 void KernelEngine::setParamValue(unsigned id, double plain) {
-  if (id >= kParamCount) return;
+  // The kernel refuses non-finite values, so one in the shadow would be offered
+  // again at every sub-block for ever; keep the last good value instead.
+  if (id >= kParamCount || !std::isfinite(plain)) return;
   shadow_[id].store(plain, std::memory_order_relaxed);
   republishPending_.store(true, std::memory_order_release);
 }

@@ -71,6 +71,9 @@ TEST(ParamConvert, ToPlain) {
         {kStepped, 0.3, 2.5},   // 3.0 rounds to the nearest step
         {kStepped, 0.13, 2.5},  // 1.3 as well
         {kStepped, 0.12, 0.0},
+        {row("tine.decay"), kNaN, 0.2},  // a NaN from the host counts as 0
+        {row("kalimba.layout"), kNaN, 0.0},
+        {kToggleRow, kNaN, 0.0},
     };
     for (const auto& c : cases) EXPECT_EQ(paramToPlain(c.desc, c.normalized), c.plain) << c.desc.path << " " << c.normalized;
 }
@@ -117,7 +120,7 @@ TEST(ParamConvert, ToText) {
         {row("kalimba.family"), 1.0, "Music Box"},
         {row("kalimba.layout"), 0.5, "Voradez 8"},
         {row("kalimba.layout"), 1.0, "Music Box 18"},
-        {row("kalimba.layout"), kNaN, ""},
+        {row("kalimba.layout"), kNaN, "Chromatic"},  // NaN reads as 0, as everywhere else
         {kToggleRow, 0.7, "on"},
         {kToggleRow, 0.2, "off"},
         {kUnlabelledList, 0.5, "2"},

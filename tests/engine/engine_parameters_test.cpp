@@ -81,6 +81,20 @@ TEST_F(EngineParameters, RestoredValuesReachAFreshKernelOnceAndDefaultsNever) {
   EXPECT_EQ(again[1].a, 6u);
 }
 
+TEST_F(EngineParameters, NonFiniteRestoredValueKeepsTheLastGoodOne) {
+  KernelEngine engine(fakeKernelApi());
+  engine.setParamValue(6, 0.9);
+  engine.setParamValue(6, std::numeric_limits<double>::quiet_NaN());
+  engine.setParamValue(6, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(engine.paramValue(6), 0.9);
+  ASSERT_TRUE(engine.setup(48000, 512));
+  render(engine, 300);
+  render(engine, 300);
+  const auto sent = fake().pushedOfKind(kParameter);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].value, 0.9);
+}
+
 TEST_F(EngineParameters, ChangeAtFrameZeroIsNotAlsoRepublished) {
   KernelEngine engine(fakeKernelApi());
   engine.setParamValue(5, 0.3);
