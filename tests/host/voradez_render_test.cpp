@@ -48,6 +48,15 @@ void writeMidi(const fs::path& path, const std::vector<TimedMessage>& messages) 
   smf_delete(smf);
 }
 
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A header of format 0 with one track at 96 ticks per quarter note, then `rest`.
+std::string smfWith(const std::string& rest) {
+  return std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14) + rest;
+}
+
 std::vector<float> readWav(const fs::path& path, SF_INFO& info) {
   info = {};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -98,6 +107,35 @@ TEST_F(RenderTool, PlaysAMidiFileThroughTheBundleIntoAWavFile) {
   EXPECT_GT(peakOf(samples, firstNote, firstNote + 4800), 0.01f);
 }
 
+// Running status, a system exclusive message, a tempo change and a second
+// track, as files from sequencers carry them.
+TEST_F(RenderTool, ReadsHandWrittenFiles) {
+  const fs::path midi = folder / "hand.mid";
+  const std::string track1("MTrk\0\0\0\x18"
+                           "\0\xff\x51\x03\x07\xa1\x20"  // 120 quarter notes per minute
+                           "\0\xf0\x03\x7e\x7f\xf7"       // system exclusive
+                           "\x60\x90\x3c\x40"             // note-on after a quarter note
+                           "\x60\x3c\0"                    // running status: velocity 0 ends it
+                           "\0\xff\x2f\0",
+                           32);
+  const std::string track2("MTrk\0\0\0\x0d\x81\x40\x91\x43\x50\x30\x81\x43\0\0\xff\x2f\0", 21);
+  writeBytes(midi, std::string("MThd\0\0\0\x06\0\x01\0\x02\0\x60", 14) + track1 + track2);
+
+  Phrase phrase;
+  std::string error;
+  ASSERT_TRUE(loadMidiPhrase(midi.string(), SAMPLE_RATE, phrase, error)) << error;
+  ASSERT_EQ(phrase.events.size(), 4u);
+  EXPECT_EQ(phrase.events[0].frame, SAMPLE_RATE / 2);
+  EXPECT_TRUE(phrase.events[0].noteOn);
+  EXPECT_EQ(phrase.events[0].note, 60u);
+  EXPECT_EQ(phrase.events[1].frame, SAMPLE_RATE);
+  EXPECT_FALSE(phrase.events[1].noteOn) << "the running-status note-on without velocity";
+  EXPECT_EQ(phrase.events[2].frame, SAMPLE_RATE);
+  EXPECT_EQ(phrase.events[2].note, 67u);
+  EXPECT_NEAR(phrase.events[2].velocity, 0x50 / 127.0, 1e-12);
+  EXPECT_FALSE(phrase.events[3].noteOn);
+}
+
 TEST_F(RenderTool, RefusesBadMidiFiles) {
   const fs::path valid = folder / "valid.mid";
   writeMidi(valid, {{0.0, 0x90, 60, 100}, {1.0, 0x80, 60, 0}});
@@ -115,8 +153,17 @@ TEST_F(RenderTool, RefusesBadMidiFiles) {
   const fs::path huge = folder / "huge.mid";
   fs::copy_file(valid, huge);
   fs::resize_file(huge, MAX_MIDI_FILE_BYTES + 1);
+  // Damage libsmf itself would abort the process on, or leak with.
+  const fs::path trackPastEnd = folder / "track-past-end.mid";
+  writeBytes(trackPastEnd, smfWith(std::string("MTrk\x7f\xff\xff\xff\0\x90\x3c\x40", 12)));
+  const fs::path noEndOfTrack = folder / "no-end-of-track.mid";
+  writeBytes(noEndOfTrack, smfWith(std::string("MTrk\0\0\0\x04\0\x90\x3c\x40", 12)));
+  const fs::path smpte = folder / "smpte.mid";
+  writeBytes(smpte, std::string("MThd\0\0\0\x06\0\0\0\x01\xe7\x28", 14) +
+                        std::string("MTrk\0\0\0\x08\0\x90\x3c\x40\0\xff\x2f\0", 16));
 
-  for (const fs::path& bad : {folder / "missing.mid", truncated, garbage, noNotes, tooLong, huge}) {
+  for (const fs::path& bad : {folder / "missing.mid", truncated, garbage, noNotes, tooLong, huge, trackPastEnd,
+                              noEndOfTrack, smpte}) {
     SCOPED_TRACE(bad.filename().string());
     Phrase phrase;
     std::string error;

@@ -1,12 +1,17 @@
 #include "midi_phrase.h"
 
+#include "smf_structure.h"
+
 #include <smf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace velto::render {
 namespace {
@@ -21,7 +26,7 @@ struct SmfDeleter {
   void operator()(smf_t* smf) const { smf_delete(smf); }
 };
 
-bool fileSizeAcceptable(const std::string& path, std::string& error) {
+bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) {
@@ -32,12 +37,18 @@ bool fileSizeAcceptable(const std::string& path, std::string& error) {
     error = path + " is larger than the " + std::to_string(MAX_MIDI_FILE_BYTES) + " bytes a MIDI file may have";
     return false;
   }
+  std::ifstream file(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (!file.good() && !file.eof()) {
+    error = "cannot read " + path;
+    return false;
+  }
   return true;
 }
 
 // A note event of the file on any channel (the instrument plays every channel
-// alike), or false for everything else (meta events,
-// controllers, system messages, damaged events).
+// alike), or false for everything else (meta events, controllers, system
+// messages, damaged events).
 bool noteEventOf(const smf_event_t& event, double sampleRate, PhraseEvent& out) {
   if (event.midi_buffer == nullptr || event.midi_buffer_length < 3 || smf_event_is_metadata(&event)) return false;
   const unsigned char status = event.midi_buffer[0] & 0xF0;
@@ -52,8 +63,14 @@ bool noteEventOf(const smf_event_t& event, double sampleRate, PhraseEvent& out) 
 } // namespace
 
 bool loadMidiPhrase(const std::string& path, double sampleRate, Phrase& phrase, std::string& error) {
-  if (!fileSizeAcceptable(path, error)) return false;
-  const std::unique_ptr<smf_t, SmfDeleter> smf(smf_load(path.c_str()));
+  std::vector<unsigned char> bytes;
+  if (!readFile(path, bytes, error)) return false;
+  std::string reason;
+  if (!checkSmfStructure(bytes, reason)) {
+    error = path + " is not a readable Standard MIDI File: " + reason;
+    return false;
+  }
+  const std::unique_ptr<smf_t, SmfDeleter> smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
   if (smf == nullptr) {
     error = path + " is not a readable Standard MIDI File";
     return false;
