@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds every configuration and runs every test: the Release build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Builds every configuration and runs every test: the Release build (with the
+# ThreadSanitizer tests), the AddressSanitizer + UndefinedBehaviorSanitizer build,
+# then a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -16,4 +17,6 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+# Keeps every document reader's fuzz target building and finding nothing.
+./tools/fuzz.sh 20
 echo "All tests passed."
