@@ -6,7 +6,14 @@
 namespace {
 
 // Writes back everything the chunk carries, as a producer holding it would.
+// The reader keeps pads with an empty id that the writer leaves out (and the
+// engine refuses); a set of only such pads would write an empty map once and
+// no sampler block the next time, so they are not handed to the writer.
 std::string rewrite(const velto::StateChunk& chunk) {
+    velto::SamplerPadOverrides pads;
+    for (const velto::SamplerPadOverride& pad : chunk.samplerPads) {
+        if (!pad.id.empty()) pads.push_back(pad);
+    }
     double params[velto::kParamCount];
     for (std::size_t i = 0; i < velto::kParamCount; ++i) {
         params[i] = chunk.paramPresent[i] ? chunk.params[i] : __builtin_nan("");
@@ -18,7 +25,7 @@ std::string rewrite(const velto::StateChunk& chunk) {
     return velto::writeStateJson(params, chunk.variation, chunk.hasCcMap ? &chunk.ccMap : nullptr,
                                  chunk.hasSamplerAssetFault ? chunk.samplerAssetFault : velto::kSamplerAssetNone,
                                  chunk.hasSamplerZoneProgram ? chunk.samplerZoneProgram : velto::kZoneLegacySingleZone,
-                                 ref.present ? &bank : nullptr, chunk.hasSamplerPads ? &chunk.samplerPads : nullptr,
+                                 ref.present ? &bank : nullptr, chunk.hasSamplerPads ? &pads : nullptr,
                                  chunk.hasAuthoredState ? &authored : nullptr);
 }
 
