@@ -1,5 +1,7 @@
 #include "formats/bridge_message.h"
 
+#include <cmath>
+
 #include "formats/cc_map_json.h"
 #include "formats/json_walk.h"
 #include "formats/sampler_pad_overrides_json.h"
@@ -32,7 +34,6 @@ std::string* textField(BridgeMessage& message, std::string_view key) {
 }
 
 double* numberField(BridgeMessage& message, std::string_view key) {
-    if (key == "value") return &message.value;
     if (key == "note") return &message.note;
     if (key == "velocity") return &message.velocity;
     if (key == "hz") return &message.hz;
@@ -74,13 +75,21 @@ bool readNestedMember(Reader& reader, BridgeMessage& message, std::string_view k
     return skipValue(reader, 1);
 }
 
+// A NaN parameter value would survive the conversion to a normalized value
+// and reach the host, so it counts as no value at all.
+bool readParamValue(Reader& reader, BridgeMessage& message) {
+    double value = 0.0;
+    if (!parseNumber(reader, &value)) return false;
+    if (std::isnan(value)) return true;
+    message.value = value;
+    message.hasValue = true;
+    return true;
+}
+
 bool readMember(Reader& reader, BridgeMessage& message, std::string_view key) {
     if (std::string* text = textField(message, key)) return parseString(reader, text);
-    if (double* number = numberField(message, key)) {
-        if (!parseNumber(reader, number)) return false;
-        if (key == "value") message.hasValue = true;
-        return true;
-    }
+    if (key == "value") return readParamValue(reader, message);
+    if (double* number = numberField(message, key)) return parseNumber(reader, number);
     return readNestedMember(reader, message, key);
 }
 

@@ -38,7 +38,7 @@ struct BridgeMessage {
     std::string sha256;
     std::string instrument;
     double value = 0.0;
-    bool hasValue = false;
+    bool hasValue = false;  // "value" held a number other than NaN
     double note = 0.0;
     double velocity = 0.0;
     StateChunk state;

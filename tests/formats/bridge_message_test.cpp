@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tests/formats/exact_text.h"
@@ -86,6 +87,26 @@ TEST(BridgeMessage, ReadsTextAndNumberMembers) {
     ASSERT_TRUE(parse(R"({"type":"velto.setParam","path":"tine.pluck","value":-0.25})", setParam));
     EXPECT_TRUE(setParam.hasValue);
     EXPECT_EQ(setParam.value, -0.25);
+}
+
+TEST(BridgeMessage, ANotANumberValueCountsAsAbsent) {
+    struct Case {
+        const char* json;
+        bool hasValue;
+        double value;
+    } const cases[] = {
+        {R"({"type":"velto.setParam","path":"tine.pluck","value":nan})", false, 0.0},
+        {R"({"type":"velto.setParam","path":"tine.pluck","value":-nan(1)})", false, 0.0},
+        {R"({"type":"velto.setParam","path":"tine.pluck","value":0.5,"value":nan})", true, 0.5},
+        // Infinity is no worse than any out-of-range value: the range clamps it.
+        {R"({"type":"velto.setParam","path":"tine.pluck","value":-inf})", true, -INFINITY},
+    };
+    for (const Case& c : cases) {
+        BridgeMessage message;
+        ASSERT_TRUE(parse(c.json, message)) << c.json;
+        EXPECT_EQ(message.hasValue, c.hasValue) << c.json;
+        EXPECT_EQ(message.value, c.value) << c.json;
+    }
 }
 
 TEST(BridgeMessage, DerivesTheDiagnosticCommandFromTheType) {
