@@ -26,7 +26,12 @@ VeltoController::VeltoController() = default;
 VeltoController::~VeltoController() { stopCadenceClock(); }
 
 FUnknown* VeltoController::createInstance(void* /*context*/) {
-    return static_cast<IEditController*>(new VeltoController);
+    try {
+        return static_cast<IEditController*>(new VeltoController);
+    } catch (...) {
+        // An exception must never unwind into the host; no instance is the answer.
+        return nullptr;
+    }
 }
 
 tresult PLUGIN_API VeltoController::initialize(FUnknown* context) {

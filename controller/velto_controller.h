@@ -47,7 +47,8 @@ public:
     VeltoController();
     ~VeltoController() override;
 
-    // The factory's create function: a new controller holding one reference.
+    // The factory's create function: a new controller holding one reference, or
+    // null when none can be made. Never throws into the host.
     static Steinberg::FUnknown* createInstance(void* context);
 
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
