@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "fp_mode.h"
@@ -150,6 +151,12 @@ double checkEventForKind(uint32_t kind, uint32_t a, double value) {
   }
 }
 
+// The queue stores values as floats. A finite double beyond the float range
+// would be queued as an infinity that the processor refuses, failing this and
+// every later block (a failed block keeps its events), so it counts as not
+// finite.
+bool fitsQueuedValue(double value) { return std::fabs(value) <= std::numeric_limits<float>::max(); }
+
 bool renderStretch(InstanceSlot& slot, uint32_t offset, uint32_t count) {
   slot.block.frameOffset = offset;
   slot.block.frameCount = count;
@@ -247,7 +254,7 @@ double VELTO_KERNEL_FN(push_event)(uint32_t handle, uint32_t kind, uint32_t fram
   if (frame >= slot.maximumBlockSize) return STATUS_NO_INSTANCE;
   const double kindStatus = checkEventForKind(kind, a, value);
   if (kindStatus != STATUS_OK) return kindStatus;
-  if (!std::isfinite(value)) return STATUS_REFUSED;
+  if (!fitsQueuedValue(value)) return STATUS_REFUSED;
   const uint32_t n = slot.eventCount;
   if (n >= MAX_EVENTS) return STATUS_REFUSED;
   if (n > 0 && frame < slot.eventFrames[n - 1]) return STATUS_OUT_OF_ORDER;

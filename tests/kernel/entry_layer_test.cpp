@@ -122,6 +122,8 @@ TEST_F(KernelEntry, PushEventChecksInOrder) {
       {0, PARAM, 0, 9, NAN, REFUSED},            // a parameter's range is not checked; finiteness is
       {0, PARAM, 0, 9, INFINITY, REFUSED},
       {0, PARAM, 0, 9, 1e9, OK},
+      {0, PARAM, 0, 9, 3.4e38, OK},
+      {0, PARAM, 0, 9, -1e39, REFUSED},          // finite, but beyond what the queue's float holds
       {0, NOTE_ON, 0, 128, 1, MALFORMED},
       {0, NOTE_ON, 0, 60, 1.5, MALFORMED},
       {0, NOTE_ON, 0, 60, -0.01, MALFORMED},
@@ -207,6 +209,15 @@ TEST_F(KernelEntry, ShortBlocksLeaveTheRestOfThePlanes) {
   const float* out = output(h);
   for (int f = 0; f < 64; ++f) ASSERT_EQ(out[f], 0.0f);
   for (int f = 64; f < 128; ++f) ASSERT_EQ(out[f], first[f]);
+}
+
+TEST_F(KernelEntry, AValueBeyondTheFloatRangeIsRefusedAndCannotStallTheQueue) {
+  const uint32_t h = createInstance();
+  EXPECT_EQ(k.pushEvent(h, PARAM, 0, SLOT_LEVEL, 1e300), REFUSED);
+  ASSERT_EQ(k.pushEvent(h, NOTE_ON, 0, 60, 1), OK);
+  EXPECT_EQ(k.process(h, 128), OK);
+  EXPECT_NE(output(h)[20], 0.0f);
+  EXPECT_EQ(k.process(h, 128), OK);
 }
 
 TEST_F(KernelEntry, AControlChangeFailsEveryBlockUntilReset) {
