@@ -2,6 +2,7 @@
 // kernel has not accepted.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "controller/param_convert.h"
 #include "kernel_engine.h"
@@ -34,9 +35,10 @@ bool KernelEngine::pushParamNormalized(unsigned id, double normalized, int frame
 }
 
 void KernelEngine::setParamValue(unsigned id, double plain) {
-  // The kernel refuses non-finite values, so one in the shadow would be offered
-  // again at every sub-block for ever; keep the last good value instead.
-  if (id >= kParamCount || !std::isfinite(plain)) return;
+  // The kernel refuses values it cannot hold as a float (non-finite ones and
+  // those beyond the float range), so one in the shadow would be offered again
+  // at every sub-block for ever; keep the last good value instead.
+  if (id >= kParamCount || !(std::fabs(plain) <= std::numeric_limits<float>::max())) return;
   shadow_[id].store(plain, std::memory_order_relaxed);
   republishPending_.store(true, std::memory_order_release);
 }

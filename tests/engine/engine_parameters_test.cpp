@@ -86,6 +86,7 @@ TEST_F(EngineParameters, NonFiniteRestoredValueKeepsTheLastGoodOne) {
   engine.setParamValue(6, 0.9);
   engine.setParamValue(6, std::numeric_limits<double>::quiet_NaN());
   engine.setParamValue(6, std::numeric_limits<double>::infinity());
+  engine.setParamValue(6, -1e39);  // finite, but the kernel's float queue cannot hold it
   EXPECT_EQ(engine.paramValue(6), 0.9);
   ASSERT_TRUE(engine.setup(48000, 512));
   render(engine, 300);
