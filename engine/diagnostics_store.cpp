@@ -7,8 +7,11 @@
 namespace velto {
 
 namespace {
-constexpr std::uint8_t kFirstErrorSeverity = static_cast<std::uint8_t>(DiagnosticSeverity::kError);
+bool isErrorSeverity(std::uint8_t severity) {
+  return severity == static_cast<std::uint8_t>(DiagnosticSeverity::kError) ||
+         severity == static_cast<std::uint8_t>(DiagnosticSeverity::kFatal);
 }
+} // namespace
 
 void appendRuntimeDiagnostic(velto_runtime_diagnostic_ring& store, std::uint32_t code, std::uint8_t severity,
                              std::uint8_t phase, const char* message, const char* detail) {
@@ -26,7 +29,7 @@ void appendRuntimeDiagnostic(velto_runtime_diagnostic_ring& store, std::uint32_t
   record.reserved[1] = 0;
   copyFixedTextCut(record.message, message);
   copyFixedTextCut(record.detail, detail);
-  if (severity >= kFirstErrorSeverity && store.firstErrorSequence == 0) store.firstErrorSequence = sequence;
+  if (isErrorSeverity(severity) && store.firstErrorSequence == 0) store.firstErrorSequence = sequence;
 }
 
 const char* realtimeDiagnosticMessage(std::uint32_t code) {

@@ -34,7 +34,8 @@ TEST(DiagnosticsStore, CutsLongTexts) {
   appendRuntimeDiagnostic(store, 4, 0, 7, longText.c_str(), longText.c_str());
   EXPECT_EQ(std::string(store.records[0].message), std::string(191, 'x'));
   EXPECT_EQ(std::string(store.records[0].detail), std::string(127, 'x'));
-  EXPECT_EQ(store.firstErrorSequence, 0u);
+  appendRuntimeDiagnostic(store, 4, 4, 7, "no such severity", nullptr);
+  EXPECT_EQ(store.firstErrorSequence, 0u) << "only error and fatal name the first error";
 }
 
 TEST(DiagnosticsStore, OverflowRecordNamesTheDrops) {
