@@ -27,6 +27,15 @@
 
 namespace velto {
 
+struct StateChunk;
+
+// How recalling the bank named by a restored state ended.
+enum BankRecallOutcome : std::uint8_t {
+  kBankRecallNone = 0,          // no bank named, or nothing to report
+  kBankRecallMissing = 2,       // the named bank is not contained in this build
+  kBankRecallHashMismatch = 3,  // its manifest hash differs from the compiled one
+};
+
 class KernelEngine {
 public:
   static constexpr int kMaxHostBlockFrames = 16384;
@@ -114,6 +123,12 @@ public:
   // Main thread: the ring holds unread records or counted drops.
   bool hasUndrainedRuntimeDiagnostics() const { return realtime_.hasUnread(); }
   const velto_runtime_diagnostic_ring& diagnostics() const { return diagnostics_; }
+  // Main thread: records that a restored state named a bank that cannot be
+  // recalled; only the missing and hash-mismatch outcomes make a record.
+  void recordBankRecallFailure(BankRecallOutcome outcome, const char* bankId);
+  // Main thread: this engine holds no banks, so a restored state that names one
+  // (a present reference with a non-empty id) is recorded as missing.
+  BankRecallOutcome recallSampleBank(const StateChunk& chunk);
 
 private:
   bool acceptFormat(double sampleRate, int maxBlockFrames);

@@ -1,9 +1,11 @@
 // The diagnostics store (bounded, growing only) and the realtime ring (bounded,
 // counting drops), joined by the drain.
+#include <cstring>
 #include <string>
 
 #include "diagnostics_store.h"
 #include "engine_test_support.h"
+#include "formats/state_chunk.h"
 #include "realtime_diagnostic_ring.h"
 
 namespace velto::test {
@@ -91,6 +93,46 @@ TEST_F(EngineDiagnostics, FortyFailedBlocksBetweenDrainsFillTheStore) {
     EXPECT_STREQ(store.records[i].detail, "audio callback");
   }
   EXPECT_EQ(store.firstErrorSequence, 1u);
+}
+
+TEST(EngineBankRecall, AStateNamingABankRecordsItAsMissing) {
+  KernelEngine engine(fakeKernelApi());
+  StateChunk chunk;
+  EXPECT_EQ(engine.recallSampleBank(chunk), kBankRecallNone);  // no reference
+  chunk.bank.present = true;
+  EXPECT_EQ(engine.recallSampleBank(chunk), kBankRecallNone);  // a reference with an empty id
+  EXPECT_EQ(engine.diagnostics().count, 0u);
+
+  std::strcpy(chunk.bank.id, "velto.factory-tines");
+  EXPECT_EQ(engine.recallSampleBank(chunk), kBankRecallMissing);
+  const velto_runtime_diagnostic_ring& store = engine.diagnostics();
+  ASSERT_EQ(store.count, 1u);
+  const velto_runtime_diagnostic& record = store.records[0];
+  EXPECT_EQ(record.code, 27u);
+  EXPECT_EQ(record.severity, 2);
+  EXPECT_EQ(record.phase, 9);
+  EXPECT_STREQ(record.message,
+               "state recall named a bank this build does not contain; parameters kept, output silent, no bank "
+               "substituted");
+  EXPECT_STREQ(record.detail, "{\"bank\":\"velto.factory-tines\",\"banks\":0}");
+  EXPECT_EQ(store.firstErrorSequence, 1u);
+}
+
+TEST(EngineBankRecall, OnlyMissingAndHashMismatchOutcomesAreRecorded) {
+  KernelEngine engine(fakeKernelApi());
+  engine.recordBankRecallFailure(kBankRecallNone, "a");
+  engine.recordBankRecallFailure(static_cast<BankRecallOutcome>(1), "a");
+  engine.recordBankRecallFailure(static_cast<BankRecallOutcome>(4), "a");
+  EXPECT_EQ(engine.diagnostics().count, 0u);
+  engine.recordBankRecallFailure(kBankRecallHashMismatch, nullptr);
+  const velto_runtime_diagnostic& record = engine.diagnostics().records[0];
+  EXPECT_EQ(record.code, 28u);
+  EXPECT_EQ(record.severity, 2);
+  EXPECT_EQ(record.phase, 9);
+  EXPECT_STREQ(record.message,
+               "state recall named a bank whose manifest hash differs from the one compiled in; parameters kept, "
+               "output silent");
+  EXPECT_STREQ(record.detail, "{\"bank\":\"\",\"banks\":0}");
 }
 
 } // namespace
