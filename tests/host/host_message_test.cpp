@@ -45,6 +45,7 @@ TEST (HostMessage, AttributesAreTypedCopies)
 
 	ASSERT_EQ (attributes->setBinary ("empty", nullptr, 0), kResultOk);
 	EXPECT_EQ (attributes->getBinary ("empty", data, size), kResultOk);
+	EXPECT_NE (data, nullptr) << "a present attribute, even of zero bytes";
 	EXPECT_EQ (size, 0u);
 
 	ASSERT_EQ (attributes->setString ("text", STR16 ("abcdef")), kResultOk);

@@ -77,14 +77,13 @@ tresult PLUGIN_API AttributeList::setBinary (AttrID id, const void* data, uint32
 {
 	if (id == nullptr || (data == nullptr && sizeInBytes > 0))
 		return kInvalidArgument;
-	const char* bytes = static_cast<const char*> (data);
-	values[id] = std::vector<char> (bytes, bytes + sizeInBytes);
+	values[id] = sizeInBytes > 0 ? std::string (static_cast<const char*> (data), sizeInBytes) : std::string ();
 	return kResultOk;
 }
 
 tresult PLUGIN_API AttributeList::getBinary (AttrID id, const void*& data, uint32& sizeInBytes)
 {
-	const std::vector<char>* stored = find<std::vector<char>> (id);
+	const std::string* stored = find<std::string> (id);
 	if (stored == nullptr)
 	{
 		data = nullptr;

@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 #include <variant>
-#include <vector>
 
 namespace velto::host {
 
@@ -31,6 +30,7 @@ public:
 	Steinberg::tresult PLUGIN_API setBinary (AttrID id, const void* data,
 	                                         Steinberg::uint32 sizeInBytes) override;
 	// The data stays valid until the attribute is replaced or the list is released.
+	// A zero-byte binary is present like any other, with a valid (non-null) pointer.
 	Steinberg::tresult PLUGIN_API getBinary (AttrID id, const void*& data,
 	                                         Steinberg::uint32& sizeInBytes) override;
 
@@ -41,7 +41,8 @@ public:
 private:
 	~AttributeList () = default;
 
-	using Value = std::variant<Steinberg::int64, double, std::u16string, std::vector<char>>;
+	// Binaries are kept as byte strings, whose data pointer is never null.
+	using Value = std::variant<Steinberg::int64, double, std::u16string, std::string>;
 	template <typename T>
 	const T* find (AttrID id) const;
 
