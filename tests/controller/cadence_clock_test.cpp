@@ -81,13 +81,13 @@ TEST(CadenceClock, ControllerTicksPollTheProcessor) {
 
     rig.host.runLoop.fire();
     rig.host.runLoop.fire();
-    ASSERT_EQ(rig.peer.sent.size(), 4u);
+    ASSERT_EQ(rig.peer.messages.size(), 4u);
     for (std::size_t i = 0; i < 4; i += 2) {
-        EXPECT_EQ(rig.peer.sent[i].id, "velto.diag.transportPoll");
-        EXPECT_EQ(rig.peer.sent[i].reset, std::optional<int64>(0));
-        EXPECT_EQ(rig.peer.sent[i + 1].id, "velto.diag.feedDrain");
-        EXPECT_FALSE(rig.peer.sent[i + 1].json.has_value());
-        EXPECT_FALSE(rig.peer.sent[i + 1].reset.has_value());
+        EXPECT_EQ(rig.peer.messages[i].id, "velto.diag.transportPoll");
+        EXPECT_EQ(rig.peer.messages[i].reset, std::optional<int64>(0));
+        EXPECT_EQ(rig.peer.messages[i + 1].id, "velto.diag.feedDrain");
+        EXPECT_FALSE(rig.peer.messages[i + 1].json.has_value());
+        EXPECT_FALSE(rig.peer.messages[i + 1].reset.has_value());
     }
 
     rig.controller->terminate();

@@ -1,14 +1,11 @@
 // A small host for driving the controller directly: an application context
-// (name, messages, optionally a run loop), a peer that records what the
-// controller sends to the processor, and helpers to build processor messages.
+// (name, the test host's messages, optionally a run loop), a peer that records
+// what the controller sends to the processor, and helpers to build processor
+// messages.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "controller/velto_controller.h"
@@ -17,55 +14,12 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "tools/host/host_context.h"
+#include "tools/host/message_recorder.h"
 
 namespace velto::test {
 
-// Attribute list that keeps zero-byte binaries as present attributes.
-class TestAttributeList final : public Steinberg::Vst::IAttributeList {
-public:
-    Steinberg::tresult PLUGIN_API setInt(AttrID id, Steinberg::int64 value) override;
-    Steinberg::tresult PLUGIN_API getInt(AttrID id, Steinberg::int64& value) override;
-    Steinberg::tresult PLUGIN_API setFloat(AttrID id, double value) override;
-    Steinberg::tresult PLUGIN_API getFloat(AttrID id, double& value) override;
-    Steinberg::tresult PLUGIN_API setString(AttrID id, const Steinberg::Vst::TChar* text) override;
-    Steinberg::tresult PLUGIN_API getString(AttrID id, Steinberg::Vst::TChar* text,
-                                            Steinberg::uint32 sizeInBytes) override;
-    Steinberg::tresult PLUGIN_API setBinary(AttrID id, const void* data, Steinberg::uint32 sizeInBytes) override;
-    Steinberg::tresult PLUGIN_API getBinary(AttrID id, const void*& data, Steinberg::uint32& sizeInBytes) override;
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
-    Steinberg::uint32 PLUGIN_API release() override;
-
-private:
-    using Value = std::variant<Steinberg::int64, double, std::u16string, std::string>;
-    std::map<std::string, Value> values;
-    std::atomic<Steinberg::uint32> references{1};
-};
-
-class TestMessage final : public Steinberg::Vst::IMessage {
-public:
-    TestMessage();
-
-    Steinberg::FIDString PLUGIN_API getMessageID() override { return hasId ? id.c_str() : nullptr; }
-    void PLUGIN_API setMessageID(Steinberg::FIDString newId) override;
-    Steinberg::Vst::IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
-    Steinberg::uint32 PLUGIN_API release() override;
-
-private:
-    ~TestMessage();
-
-    std::string id;
-    bool hasId = false;
-    Steinberg::IPtr<TestAttributeList> attributes;
-    std::atomic<Steinberg::uint32> references{1};
-};
-
-// A processor message as the controller would receive it; no payload when
-// `json` is empty.
+// A processor message as the controller would receive it; without a "json"
+// attribute when `json` holds no value.
 Steinberg::IPtr<Steinberg::Vst::IMessage> processorMessage(const char* id, std::optional<std::string> json);
 
 // Records the timers a plug-in registers and fires them on request.
@@ -111,26 +65,6 @@ public:
     int messagesAllocated = 0;
 };
 
-// What the controller sent to the processor.
-struct SentMessage {
-    std::string id;
-    std::optional<std::string> json;
-    std::optional<Steinberg::int64> reset;
-};
-
-class RecordingPeer final : public Steinberg::Vst::IConnectionPoint {
-public:
-    Steinberg::tresult PLUGIN_API connect(IConnectionPoint*) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API disconnect(IConnectionPoint*) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    std::vector<SentMessage> sent;
-};
-
 // An initialized controller connected to a recording peer and a recording
 // component handler, with a page sink that keeps every text.
 struct ControllerRig {
@@ -140,7 +74,7 @@ struct ControllerRig {
     void attachPage();
 
     TestHost host;
-    RecordingPeer peer;
+    velto::host::MessageRecorder peer;
     std::vector<std::string> page;
     Steinberg::IPtr<velto::host::ComponentHandler> handler;
     Steinberg::IPtr<VeltoController> controller;

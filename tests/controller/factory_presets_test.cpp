@@ -121,9 +121,9 @@ TEST(FactoryPresets, ProgramChangeAppliesThePreset) {
         EXPECT_EQ(edits.back().kind, EditKind::restart);
         EXPECT_EQ(edits.back().value, kParamValuesChanged);
 
-        ASSERT_EQ(rig.peer.sent.size(), 1u);
-        EXPECT_EQ(rig.peer.sent[0].id, "velto.diag.presetLoaded");
-        EXPECT_EQ(rig.peer.sent[0].json, std::optional<std::string>(""));
+        ASSERT_EQ(rig.peer.messages.size(), 1u);
+        EXPECT_EQ(rig.peer.messages[0].id, "velto.diag.presetLoaded");
+        EXPECT_EQ(rig.peer.messages[0].json, std::optional<std::string>(""));
 
         EXPECT_EQ(lastEventText(*rig.controller),
                   std::string("\"kind\":\"presetLoaded\",\"detail\":{\"id\":\"") + preset.id + "\",\"name\":\"" +
@@ -165,7 +165,7 @@ TEST(FactoryPresets, OutOfRangeIndexChangesNothing) {
     const std::uint32_t events = rig.controller->lifecycleLog().count();
     for (std::int32_t index : {-1, 8, 1000}) rig.controller->applyFactoryPreset(index);
     EXPECT_TRUE(rig.handler->records().empty());
-    EXPECT_TRUE(rig.peer.sent.empty());
+    EXPECT_TRUE(rig.peer.messages.empty());
     EXPECT_EQ(rig.controller->lifecycleLog().count(), events);
     EXPECT_STREQ(rig.controller->presetState().currentPresetId, "");
 }

@@ -2,49 +2,10 @@
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
-#include <cstring>
-
 namespace velto::test {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-tresult PLUGIN_API MessageSink::notify (IMessage* message)
-{
-	SentMessage sent;
-	sent.id = message->getMessageID ();
-	const void* data = nullptr;
-	uint32 size = 0;
-	if (message->getAttributes () != nullptr &&
-	    message->getAttributes ()->getBinary ("json", data, size) == kResultOk)
-	{
-		sent.hasJson = true;
-		sent.json.assign (static_cast<const char*> (data), size);
-	}
-	messages.push_back (sent);
-	return kResultOk;
-}
-
-tresult PLUGIN_API MessageSink::queryInterface (const TUID iid, void** obj)
-{
-	if (FUnknownPrivate::iidEqual (iid, FUnknown::iid) ||
-	    FUnknownPrivate::iidEqual (iid, IConnectionPoint::iid))
-	{
-		*obj = this;
-		return kResultOk;
-	}
-	*obj = nullptr;
-	return kNoInterface;
-}
-
-std::vector<SentMessage> MessageSink::named (const std::string& id) const
-{
-	std::vector<SentMessage> found;
-	for (const SentMessage& message : messages)
-		if (message.id == id)
-			found.push_back (message);
-	return found;
-}
 
 void ProcessorFixture::SetUp ()
 {

@@ -5,9 +5,8 @@
 
 #include "shell/velto_processor.h"
 #include "tools/host/host_context.h"
+#include "tools/host/message_recorder.h"
 #include "tools/host/process_buffers.h"
-
-#include "pluginterfaces/vst/ivstmessage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +15,7 @@
 
 namespace velto::test {
 
-struct SentMessage
-{
-	std::string id;
-	std::string json;
-	bool hasJson = false;
-};
-
-// The controller's end of the connection, keeping what arrives.
-class MessageSink final : public Steinberg::Vst::IConnectionPoint
-{
-public:
-	Steinberg::tresult PLUGIN_API connect (IConnectionPoint*) override { return Steinberg::kResultOk; }
-	Steinberg::tresult PLUGIN_API disconnect (IConnectionPoint*) override { return Steinberg::kResultOk; }
-	Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
-	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
-	// Lives on the fixture; the count only has to keep the processor honest.
-	Steinberg::uint32 PLUGIN_API addRef () override { return 1; }
-	Steinberg::uint32 PLUGIN_API release () override { return 1; }
-
-	std::vector<SentMessage> messages;
-	// The messages named `id`, oldest first.
-	std::vector<SentMessage> named (const std::string& id) const;
-};
+using SentMessage = velto::host::RecordedMessage;
 
 struct Note
 {
@@ -77,7 +54,8 @@ protected:
 
 	Steinberg::uint64 lastSilenceFlags = 0;
 	velto::host::HostContext context {"Velto Test Host", nullptr};
-	MessageSink sink;
+	// The controller's end of the connection, keeping what arrives.
+	velto::host::MessageRecorder sink;
 	VeltoProcessor* processor = nullptr;
 	velto::host::EventList events {64};
 	velto::host::ParameterChanges changes {16, 16};

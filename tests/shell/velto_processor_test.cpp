@@ -122,12 +122,13 @@ TEST_F (VeltoProcessorTest, RefusedSetupSendsAFailedHealthReportAndALaterSetupRe
 	ProcessSetup tooLong {kRealtime, kSample32, 32768, 48000.0};
 	EXPECT_EQ (processor->setupProcessing (tooLong), kResultFalse);
 	ASSERT_EQ (sink.messages.size (), 1u) << "no host facts for a refused setup";
-	const SentMessage& report = sink.messages[0];
-	EXPECT_EQ (report.id, "velto.runtimeDiagnostics");
-	EXPECT_TRUE (contains (report.json, R"("lifecycle":"failed","status":"failed")")) << report.json;
-	EXPECT_TRUE (contains (report.json, R"("code":"runtime.invalid-configuration")")) << report.json;
-	EXPECT_TRUE (contains (report.json, R"("moduleId":"com.veltomusic.voradez","version":"0.1.0")"))
-	    << report.json;
+	const SentMessage& sent = sink.messages[0];
+	EXPECT_EQ (sent.id, "velto.runtimeDiagnostics");
+	const std::string report = sent.json.value_or ("");
+	EXPECT_TRUE (contains (report, R"("lifecycle":"failed","status":"failed")")) << report;
+	EXPECT_TRUE (contains (report, R"("code":"runtime.invalid-configuration")")) << report;
+	EXPECT_TRUE (contains (report, R"("moduleId":"com.veltomusic.voradez","version":"0.1.0")"))
+	    << report;
 
 	// Activation re-runs the setup with the stored, refused values.
 	EXPECT_EQ (processor->setActive (true), kResultFalse);
@@ -144,9 +145,10 @@ TEST_F (VeltoProcessorTest, HostFactsDescribeTheSetupAndTheBuses)
 	const std::vector<SentMessage> sent = sink.named ("velto.diag.hostFacts");
 	EXPECT_EQ (sent.size (), 3u) << "arrangement, setup and activation each report";
 	ASSERT_FALSE (sent.empty ());
+	ASSERT_TRUE (sent.back ().json.has_value ());
 
 	HostFacts facts;
-	ASSERT_TRUE (hostFactsFromBytes (sent.back ().json.data (), sent.back ().json.size (), facts));
+	ASSERT_TRUE (hostFactsFromBytes (sent.back ().json->data (), sent.back ().json->size (), facts));
 	EXPECT_EQ (facts.sampleRate, 44100.0);
 	EXPECT_EQ (facts.maxBlockFrames, 256);
 	EXPECT_EQ (facts.lastBlockFrames, -1);
