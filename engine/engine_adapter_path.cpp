@@ -8,11 +8,6 @@
 
 namespace velto {
 
-namespace {
-constexpr std::uint32_t kKernelNoteOn = 2;
-constexpr std::uint32_t kKernelNoteOff = 3;
-} // namespace
-
 void KernelEngine::resetRateAdapterState() {
   adapter_.reset();
   adapterFailed_ = false;
@@ -89,15 +84,12 @@ void KernelEngine::deliverAdapterEvents(std::uint64_t start, std::uint64_t lengt
     const std::uint64_t at = std::max(adapter_.kernelFrameAt(e.hostTime), start);
     if (at >= start + length) continue;
     const std::uint32_t frame = static_cast<std::uint32_t>(at - start);
-    const std::uint32_t pitch = static_cast<std::uint32_t>(e.pitch);
-    switch (e.kind) {
-    case kEngineEventParameter:
+    if (e.kind == kEngineEventParameter) {
       shadow_[e.id].store(e.value, std::memory_order_relaxed);
       pushProductParameter(e.id, frame, e.value, "queue");
-      break;
-    case kEngineEventNoteOn: kernel_.pushEvent(handle_, kKernelNoteOn, frame, pitch, e.value); break;
-    case kEngineEventNoteOff: kernel_.pushEvent(handle_, kKernelNoteOff, frame, pitch, 0.0); break;
-    default: break;
+    } else {
+      // Note statuses are not examined on this path.
+      deliverNoteEvent(e, frame);
     }
     e.delivered = true;
   }

@@ -11,17 +11,7 @@
 namespace velto {
 
 namespace {
-
 constexpr std::uint32_t kKernelParameterEvent = 1;
-
-// The host's normalized value as a plain value. A value that is not a number
-// counts as 0, so a bad automation point can never become a value the kernel
-// refuses over and over.
-double normalizedToPlain(const velto_param_desc& desc, double normalized) {
-  if (std::isnan(normalized) && desc.kind != kToggle) normalized = 0.0;
-  return paramToPlain(desc, normalized);
-}
-
 } // namespace
 
 bool KernelEngine::pushParamNormalized(unsigned id, double normalized, int frame) {
@@ -30,7 +20,9 @@ bool KernelEngine::pushParamNormalized(unsigned id, double normalized, int frame
   event.kind = kEngineEventParameter;
   event.frame = frame;
   event.id = id;
-  event.value = normalizedToPlain(VELTO_PARAMS[id], normalized);
+  // The shared conversion counts a value that is not a number as 0, so a bad
+  // automation point can never become a value the kernel refuses over and over.
+  event.value = paramToPlain(VELTO_PARAMS[id], normalized);
   return pushEvent(event);
 }
 
