@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -179,6 +180,17 @@ TEST(ParamConvert, FromTextReadsOnlyTheFirst255Bytes) {
     EXPECT_FALSE(paramFromText(row("master.level"), std::string(255, ' ') + "1", normalized));
     EXPECT_TRUE(paramFromText(row("master.level"), std::string(254, ' ') + "1", normalized));
     EXPECT_EQ(normalized, 1.0);
+}
+
+TEST(ParamConvert, TextUsesTheDecimalPointWhateverTheProcessLocale) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE locale not installed";
+    double normalized = 0;
+    const bool read = paramFromText(row("tine.decay"), "1.5", normalized);
+    const std::string text = paramToText(row("tine.pluck"), 0.55);
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(normalized, (1.5 - 0.2) / 2.3);
+    EXPECT_EQ(text, "0.55");
 }
 
 TEST(ParamConvert, StepCounts) {
