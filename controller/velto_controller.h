@@ -91,7 +91,9 @@ private:
     void runHostEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue normalized);
     void restartComponent(Steinberg::int32 flags);
 
-    // Receiving side of the processor's reports.
+    // Receiving side of the processor's reports. False for a message that is
+    // not one of them.
+    bool adoptProcessorReport(Steinberg::Vst::IMessage& message, const char* id);
     void adoptProcessorLifecycle(const void* bytes, std::size_t size);
     void adoptHostFactsBytes(const void* bytes, std::size_t size);
     void adoptHostFacts(const HostFacts& incoming);

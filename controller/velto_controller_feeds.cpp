@@ -1,6 +1,7 @@
 // The controller's side of the processor's reports, and the cadence clock that
 // asks the processor for fresh data.
 #include <cstring>
+#include <exception>
 
 #include "controller/velto_controller.h"
 #include "diagnostics/host_facts_json.h"
@@ -37,24 +38,34 @@ bool hasId(const char* id, const char* expected) { return std::strcmp(id, expect
 tresult PLUGIN_API VeltoController::notify(IMessage* message) {
     const char* id = message != nullptr ? message->getMessageID() : nullptr;
     if (id == nullptr) return EditControllerEx1::notify(message);
-
-    // A recognised report whose payload is missing or the wrong size is
-    // dropped, and still answered as handled.
-    JsonPayload payload;
-    if (hasId(id, "velto.diag.lifecycle")) {
-        if (readJsonPayload(*message, payload)) adoptProcessorLifecycle(payload.bytes, payload.size);
-        return kResultOk;
-    }
-    if (hasId(id, "velto.diag.signal")) return kResultOk;
-    if (hasId(id, "velto.diag.hostFacts")) {
-        if (readJsonPayload(*message, payload)) adoptHostFactsBytes(payload.bytes, payload.size);
-        return kResultOk;
-    }
-    if (hasId(id, "velto.runtimeDiagnostics")) {
-        if (readJsonPayload(*message, payload)) adoptRuntimeHealthReport(payload.bytes, payload.size);
+    try {
+        if (adoptProcessorReport(*message, id)) return kResultOk;
+    } catch (const std::exception&) {
+        // No memory to keep the report: it is lost, and nothing unwinds into
+        // the host.
         return kResultOk;
     }
     return EditControllerEx1::notify(message);
+}
+
+bool VeltoController::adoptProcessorReport(IMessage& message, const char* id) {
+    // A recognised report whose payload is missing or the wrong size is
+    // dropped, and still counts as handled.
+    JsonPayload payload;
+    if (hasId(id, "velto.diag.lifecycle")) {
+        if (readJsonPayload(message, payload)) adoptProcessorLifecycle(payload.bytes, payload.size);
+        return true;
+    }
+    if (hasId(id, "velto.diag.signal")) return true;
+    if (hasId(id, "velto.diag.hostFacts")) {
+        if (readJsonPayload(message, payload)) adoptHostFactsBytes(payload.bytes, payload.size);
+        return true;
+    }
+    if (hasId(id, "velto.runtimeDiagnostics")) {
+        if (readJsonPayload(message, payload)) adoptRuntimeHealthReport(payload.bytes, payload.size);
+        return true;
+    }
+    return false;
 }
 
 void VeltoController::adoptProcessorLifecycle(const void* bytes, std::size_t size) {

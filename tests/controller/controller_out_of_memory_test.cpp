@@ -1,12 +1,14 @@
-// Creating the controller when the process is out of memory. This binary
+// The controller's host entry points when the process is out of memory. This binary
 // replaces the global allocation functions so that one allocation can be made
 // to fail on demand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "controller/velto_controller.h"
+#include "tools/host/host_message.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 namespace velto {
 namespace {
 
-TEST(ControllerCreate, NoMemoryGivesNoInstanceRatherThanAnException) {
+TEST(ControllerOutOfMemory, CreateAnswersNoInstanceRatherThanAnException) {
     Steinberg::FUnknown* object = nullptr;
     failNextAllocation = true;
     EXPECT_NO_THROW(object = VeltoController::createInstance(nullptr));
@@ -39,6 +41,24 @@ TEST(ControllerCreate, NoMemoryGivesNoInstanceRatherThanAnException) {
     object = VeltoController::createInstance(nullptr);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->release(), 0u);
+}
+
+TEST(ControllerOutOfMemory, ReportThatCannotBeKeptIsDroppedRatherThanThrown) {
+    Steinberg::IPtr<VeltoController> controller = Steinberg::owned(new VeltoController);
+    Steinberg::IPtr<Steinberg::Vst::IMessage> message = Steinberg::owned(new host::Message);
+    message->setMessageID("velto.runtimeDiagnostics");
+    const std::string report(1000, 'r');
+    message->getAttributes()->setBinary("json", report.data(), static_cast<Steinberg::uint32>(report.size()));
+
+    Steinberg::tresult result = Steinberg::kInternalError;
+    failNextAllocation = true;
+    EXPECT_NO_THROW(result = controller->notify(message));
+    failNextAllocation = false;
+    EXPECT_EQ(result, Steinberg::kResultOk);
+    EXPECT_EQ(controller->runtimeHealthJson(), "");
+
+    EXPECT_EQ(controller->notify(message), Steinberg::kResultOk);
+    EXPECT_EQ(controller->runtimeHealthJson(), report);
 }
 
 }  // namespace
