@@ -14,8 +14,9 @@ typedef void (*VeltoCadenceCallback)(void* userData);
 
 struct VeltoCadenceClock;
 
-// Starts calling `callback(userData)` every `intervalSeconds` (1/30 s when the
-// interval is not above 0) on the host's run loop. A null callback answers
+// Starts calling `callback(userData)` every `intervalSeconds`, in whole
+// milliseconds of at least 1 (1/30 s when the interval is not above 0, not a
+// number or too long for the run loop), on the host's run loop. A null callback answers
 // null. When `runLoopSource` offers no run loop, or the run loop refuses the
 // timer, the answer is still a valid handle, but an inert one: it never fires,
 // and stopping it is as safe as stopping a live one.

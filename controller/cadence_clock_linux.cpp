@@ -12,10 +12,17 @@ namespace {
 
 constexpr double kDefaultIntervalSeconds = 1.0 / 30.0;
 
-// The run loop counts in whole milliseconds; 1/30 s becomes 33 ms.
+// Intervals from here on have no whole-millisecond value the run loop can hold.
+constexpr double kIntervalMillisecondsLimit = 18446744073709551616.0;  // 2^64
+
+// The run loop counts in whole milliseconds; 1/30 s becomes 33 ms. An interval
+// that is not a positive number of milliseconds the run loop can hold gets the
+// default cadence.
 Linux::TimerInterval intervalMilliseconds(double seconds) {
-    if (!(seconds > 0.0) || !std::isfinite(seconds)) seconds = kDefaultIntervalSeconds;
-    const double milliseconds = std::round(seconds * 1000.0);
+    double milliseconds = std::round(seconds * 1000.0);
+    if (!(seconds > 0.0) || !(milliseconds < kIntervalMillisecondsLimit)) {
+        milliseconds = std::round(kDefaultIntervalSeconds * 1000.0);
+    }
     return milliseconds < 1.0 ? 1 : static_cast<Linux::TimerInterval>(milliseconds);
 }
 

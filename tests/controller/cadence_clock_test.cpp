@@ -28,6 +28,8 @@ TEST(CadenceClock, IntervalInWholeMilliseconds) {
         {-1.0, 33},
         {std::numeric_limits<double>::quiet_NaN(), 33},
         {std::numeric_limits<double>::infinity(), 33},
+        {1e300, 33},
+        {1e9, 1000000000000},
     };
     for (const auto& c : cases) {
         TestHost host(u"Host", true);
