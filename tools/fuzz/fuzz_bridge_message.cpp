@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "formats/bridge_message.h"
 #include "tools/fuzz/fuzz_input.h"
 
@@ -8,5 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velto::fuzz::require(message.map.count <= velto::kCcMapCapacity);
     velto::fuzz::require(message.pads.size() <= velto::kMaxSamplerPadOverrides);
     velto::fuzz::require(message.diagCommand <= velto::kDiagCommandStimulus);
+    velto::fuzz::require(!message.hasValue || !std::isnan(message.value));
     return 0;
 }
