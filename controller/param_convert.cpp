@@ -1,10 +1,11 @@
 #include "controller/param_convert.h"
 
+#include "formats/c_number.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 namespace velto {
 
@@ -33,12 +34,6 @@ std::string shortestText(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-// Users type numbers with a decimal point whatever locale the host runs in.
-double parseLeadingNumber(const char* text, char** end) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return strtod_l(text, end, cLocale);
 }
 
 }  // namespace
@@ -106,7 +101,7 @@ bool paramFromText(const velto_param_desc& desc, std::string_view text, double& 
     }
 
     char* end = narrow;
-    const double plain = parseLeadingNumber(narrow, &end);
+    const double plain = strtodC(narrow, &end);
     // "nan" reads as a number but would hand the host a NaN parameter value.
     if (end == narrow || std::isnan(plain)) return false;
     normalized = paramToNormalized(desc, plain);

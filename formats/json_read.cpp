@@ -1,8 +1,9 @@
 #include "formats/json_read.h"
 
+#include "formats/c_number.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 namespace velto {
 
@@ -18,13 +19,6 @@ bool isStrtodSpace(char c) { return isJsonWhitespace(c) || c == '\v' || c == '\f
 bool isNumberByte(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '-' ||
            c == '.' || c == '_' || c == '(' || c == ')';
-}
-
-// A host may switch the process locale to one with a decimal comma; documents
-// always use the point.
-locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return locale;
 }
 
 // strtod over [begin, end) only: the candidate bytes are copied into a
@@ -46,7 +40,7 @@ std::size_t scanNumber(const char* begin, const char* end, double& value) {
         small[length] = '\0';
     }
     char* parsedEnd = buffer;
-    value = strtod_l(buffer, &parsedEnd, cLocale());
+    value = strtodC(buffer, &parsedEnd);
     return static_cast<std::size_t>(parsedEnd - buffer);
 }
 

@@ -1,0 +1,11 @@
+// Reading numbers with a decimal point whatever locale the host process runs
+// in: a host may switch to a locale with a decimal comma, while documents and
+// typed parameter values always use the point.
+#pragma once
+
+namespace velto {
+
+// strtod in the "C" locale: the same forms and the same end pointer.
+double strtodC(const char* text, char** end);
+
+}  // namespace velto
