@@ -46,9 +46,7 @@ bool CcMapStore::publish(const CcMap& map) {
     return true;
 }
 
-void CcMapStore::collect() {
-    sweep(epoch.load(std::memory_order_acquire));
-}
+void CcMapStore::collect() { sweep(epoch.load(std::memory_order_acquire)); }
 
 void CcMapStore::sweep(std::uint64_t readerEpoch) {
     std::size_t kept = 0;

@@ -12,9 +12,7 @@ constexpr int kTopPosition = 127;
 constexpr int kRelativeCentre = 64;
 constexpr int kToggleThreshold = 64;
 
-int clampPosition(int value) {
-    return value < 0 ? 0 : (value > kTopPosition ? kTopPosition : value);
-}
+int clampPosition(int value) { return value < 0 ? 0 : (value > kTopPosition ? kTopPosition : value); }
 
 // Clamps to [lo, hi] and sends NaN to lo: a binding range read from a document
 // may hold inf or nan, and no parameter should ever receive NaN from a knob.
@@ -80,11 +78,11 @@ bool takesPart(const CcBinding& binding, int controller, int channel) {
 struct BindingInput {
     const CcBinding& binding;
     const velto_param_desc& desc;
-    int incoming;                    // the data byte as received, before clamping
-    int position;                    // the data byte clamped to 0..127
-    std::optional<int> previous;     // the binding's previous clamped value
-    std::optional<double> current;   // the parameter's current normalized value
-    CcRouterState* state;            // null when the caller keeps no memory
+    int incoming;                   // the data byte as received, before clamping
+    int position;                   // the data byte clamped to 0..127
+    std::optional<int> previous;    // the binding's previous clamped value
+    std::optional<double> current;  // the parameter's current normalized value
+    CcRouterState* state;           // null when the caller keeps no memory
     std::uint32_t slot;
 };
 
@@ -145,7 +143,8 @@ std::optional<double> resolvePickup(const BindingInput& in) {
     if (!pickedUp) {
         const int target = nearestPosition(in.binding, in.desc, *in.current);
         const int v = in.position;
-        const bool crossed = in.previous && ((*in.previous < target && v > target) || (*in.previous > target && v < target));
+        const bool crossed =
+            in.previous && ((*in.previous < target && v > target) || (*in.previous > target && v < target));
         if (v != target && !crossed) return std::nullopt;
         pickedUp = true;
     }

@@ -24,11 +24,11 @@ struct CcResolution {
 // One state serves one map and one thread; it resets itself when handed a
 // different map, so a freshly published map starts with nothing remembered.
 struct CcRouterState {
-    const CcMap* map = nullptr;                // identity only, never dereferenced
+    const CcMap* map = nullptr;                 // identity only, never dereferenced
     std::uint8_t lastRaw[kCcMapCapacity] = {};  // last clamped 7-bit value seen
     bool hasLastRaw[kCcMapCapacity] = {};
-    bool pickedUp[kCcMapCapacity] = {};         // the pickup takeover has engaged
-    double lastValue[kCcMapCapacity] = {};      // last normalized value produced
+    bool pickedUp[kCcMapCapacity] = {};     // the pickup takeover has engaged
+    double lastValue[kCcMapCapacity] = {};  // last normalized value produced
     bool hasLastValue[kCcMapCapacity] = {};
 
     // Forgets everything and belongs to `owner` from now on. A caller that

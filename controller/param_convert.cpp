@@ -46,8 +46,7 @@ double paramToPlain(const velto_param_desc& desc, double normalized) {
             const double last = static_cast<double>(desc.optionCount - 1);
             return clampTo(std::floor(last * normalized + 0.5), last);
         }
-        case kToggle:
-            return normalized >= 0.5 ? 1.0 : 0.0;
+        case kToggle: return normalized >= 0.5 ? 1.0 : 0.0;
         default: {
             double plain = desc.min + clampTo(normalized, 1.0) * (desc.max - desc.min);
             if (desc.step != 0.0) plain = desc.step * std::floor(plain / desc.step + 0.5);

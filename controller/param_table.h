@@ -16,18 +16,18 @@ enum velto_param_kind : std::uint32_t {
 };
 
 struct velto_param_desc {
-    std::uint32_t id;          // VST3 parameter id, equal to the row index
-    const char* path;          // stable string id used in every JSON document
-    const char* name;          // display name (title and short title)
-    const char* group;         // display group
-    std::uint32_t kind;        // a velto_param_kind
-    double min;                // plain minimum (continuous)
-    double max;                // plain maximum; option count - 1 for lists
-    double step;               // plain quantisation step, 0 for none
+    std::uint32_t id;    // VST3 parameter id, equal to the row index
+    const char* path;    // stable string id used in every JSON document
+    const char* name;    // display name (title and short title)
+    const char* group;   // display group
+    std::uint32_t kind;  // a velto_param_kind
+    double min;          // plain minimum (continuous)
+    double max;          // plain maximum; option count - 1 for lists
+    double step;         // plain quantisation step, 0 for none
     double defaultPlain;
-    double defaultNormalized;  // velto_param_normalize(defaultPlain)
-    const char* units;         // unit label, "" for none
-    std::int32_t optionCount;  // list rows only, else 0
+    double defaultNormalized;    // velto_param_normalize(defaultPlain)
+    const char* units;           // unit label, "" for none
+    std::int32_t optionCount;    // list rows only, else 0
     const char* const* options;  // optionCount labels, or null
 };
 

@@ -123,7 +123,7 @@ private:
     bool baselineValid = false;
 
     DiagnosticLifecycleLog lifecycle;
-    std::string runtimeHealth;  // the processor's last health report, unchanged
+    std::string runtimeHealth;          // the processor's last health report, unchanged
     std::int32_t lastKnownLatency = 0;  // from the latest host facts
     std::uint32_t hostChangeSequence = 0;
 

@@ -120,8 +120,8 @@ void VeltoController::tickCadence() {
 
 void VeltoController::startCadenceClock() {
     if (cadenceClock != nullptr) return;
-    cadenceClock = veltoStartCadenceClock(&VeltoController::onCadenceTick, this, kCadenceIntervalSeconds,
-                                          getHostContext());
+    cadenceClock =
+        veltoStartCadenceClock(&VeltoController::onCadenceTick, this, kCadenceIntervalSeconds, getHostContext());
 }
 
 void VeltoController::stopCadenceClock() {

@@ -189,14 +189,9 @@ const DiagnosticLifecycleEvent* recordHostFactsChange(DiagnosticLifecycleLog& lo
             event.addNumber("buses", heldBusCount(current))
                 .addString("layout", heldBusCount(current) > 0 ? fixedText(current.buses[0].layout) : "");
             break;
-        case DiagnosticLifecycleKind::kProcessModeChanged:
-            event.addNumber("processMode", current.processMode);
-            break;
-        case DiagnosticLifecycleKind::kBypassChanged:
-            event.addBool("bypassed", current.bypassed != 0);
-            break;
-        default:
-            break;
+        case DiagnosticLifecycleKind::kProcessModeChanged: event.addNumber("processMode", current.processMode); break;
+        case DiagnosticLifecycleKind::kBypassChanged: event.addBool("bypassed", current.bypassed != 0); break;
+        default: break;
     }
     return &event;
 }

@@ -41,7 +41,8 @@ void writeDiagnosticLifecycleEventJson(std::string& text, const DiagnosticLifecy
     text += ",\"kind\":";
     const char* kindName = diagnosticLifecycleKindName(event.kind);
     jsonAppendQuoted(text, kindName != nullptr ? kindName : "runtimeDiagnostic");
-    const std::uint32_t detailCount = event.detailCount < kLifecycleMaxDetails ? event.detailCount : kLifecycleMaxDetails;
+    const std::uint32_t detailCount =
+        event.detailCount < kLifecycleMaxDetails ? event.detailCount : kLifecycleMaxDetails;
     if (detailCount > 0) {
         text += ",\"detail\":{";
         for (std::uint32_t i = 0; i < detailCount; ++i) {

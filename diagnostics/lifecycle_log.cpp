@@ -10,11 +10,31 @@ namespace velto {
 namespace {
 
 constexpr const char* kKindNames[] = {
-    "created",        "configured",     "activated",      "deactivated",          "reset",
-    "destroyed",      "editorOpened",   "editorClosed",   "editorError",          "stateSaved",
-    "stateRestored",  "presetLoaded",   "presetSaved",    "latencyChanged",       "tailChanged",
-    "tempoChanged",   "timeSignatureChanged", "sampleRateChanged", "blockSizeChanged", "busLayoutChanged",
-    "processModeChanged", "bypassChanged", "ccMapChanged", "stimulus",            "runtimeDiagnostic",
+    "created",
+    "configured",
+    "activated",
+    "deactivated",
+    "reset",
+    "destroyed",
+    "editorOpened",
+    "editorClosed",
+    "editorError",
+    "stateSaved",
+    "stateRestored",
+    "presetLoaded",
+    "presetSaved",
+    "latencyChanged",
+    "tailChanged",
+    "tempoChanged",
+    "timeSignatureChanged",
+    "sampleRateChanged",
+    "blockSizeChanged",
+    "busLayoutChanged",
+    "processModeChanged",
+    "bypassChanged",
+    "ccMapChanged",
+    "stimulus",
+    "runtimeDiagnostic",
 };
 constexpr std::size_t kKindCount = sizeof kKindNames / sizeof kKindNames[0];
 static_assert(kKindCount == static_cast<std::size_t>(DiagnosticLifecycleKind::kRuntimeDiagnostic) + 1);

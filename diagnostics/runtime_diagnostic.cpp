@@ -38,8 +38,8 @@ constexpr const char* kCodeNames[] = {
 constexpr const char* kSeverityNames[] = {"info", "warning", "error", "fatal"};
 
 constexpr const char* kPhaseNames[] = {
-    "build", "package", "install", "scan", "load", "configure",
-    "activate", "process", "preset", "state", "editor", "shutdown",
+    "build",    "package", "install", "scan",  "load",   "configure",
+    "activate", "process", "preset",  "state", "editor", "shutdown",
 };
 
 template <std::size_t N>

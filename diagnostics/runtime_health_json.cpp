@@ -64,8 +64,8 @@ void appendRuntimeDiagnosticJson(std::string& text, const velto_runtime_diagnost
     text += '}';
 }
 
-std::string writeRuntimeHealthJson(const velto_runtime_diagnostic_ring& ring, const char* moduleId,
-                                   const char* version, double sampleRate, std::int32_t maxBlockFrames, bool failed) {
+std::string writeRuntimeHealthJson(const velto_runtime_diagnostic_ring& ring, const char* moduleId, const char* version,
+                                   double sampleRate, std::int32_t maxBlockFrames, bool failed) {
     std::string text =
         "{\"format\":\"velto-runtime-health/v1\",\"schemaVersion\":1,\"instanceId\":\"vst3\",\"lifecycle\":";
     text += failed ? "\"failed\"" : "\"configured\"";

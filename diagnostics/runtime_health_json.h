@@ -17,8 +17,8 @@ inline constexpr std::size_t kMaxRuntimeHealthReportBytes = 65536;
 
 // Builds the report. `failed` marks a report sent because the processor could
 // not be made active. A null moduleId or version is written as "unknown".
-std::string writeRuntimeHealthJson(const velto_runtime_diagnostic_ring& ring, const char* moduleId,
-                                   const char* version, double sampleRate, std::int32_t maxBlockFrames, bool failed);
+std::string writeRuntimeHealthJson(const velto_runtime_diagnostic_ring& ring, const char* moduleId, const char* version,
+                                   double sampleRate, std::int32_t maxBlockFrames, bool failed);
 
 // Appends one record as a "velto-plugin-runtime-diagnostic/v1" object.
 void appendRuntimeDiagnosticJson(std::string& text, const velto_runtime_diagnostic& record, const char* moduleId,

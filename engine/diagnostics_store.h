@@ -21,4 +21,4 @@ const char* realtimeDiagnosticMessage(std::uint32_t code);
 // realtime ring.
 void appendRealtimeOverflow(velto_runtime_diagnostic_ring& store, std::uint32_t dropped);
 
-} // namespace velto
+}  // namespace velto

@@ -12,64 +12,64 @@ namespace velto {
 
 namespace {
 constexpr std::uint32_t kKernelParameterEvent = 1;
-} // namespace
+}  // namespace
 
 bool KernelEngine::pushParamNormalized(unsigned id, double normalized, int frame) {
-  if (id >= kParamCount) return false;
-  EngineEvent event{};
-  event.kind = kEngineEventParameter;
-  event.frame = frame;
-  event.id = id;
-  // The shared conversion counts a value that is not a number as 0, so a bad
-  // automation point can never become a value the kernel refuses over and over.
-  event.value = paramToPlain(VELTO_PARAMS[id], normalized);
-  return pushEvent(event);
+    if (id >= kParamCount) return false;
+    EngineEvent event{};
+    event.kind = kEngineEventParameter;
+    event.frame = frame;
+    event.id = id;
+    // The shared conversion counts a value that is not a number as 0, so a bad
+    // automation point can never become a value the kernel refuses over and over.
+    event.value = paramToPlain(VELTO_PARAMS[id], normalized);
+    return pushEvent(event);
 }
 
 void KernelEngine::setParamValue(unsigned id, double plain) {
-  // The kernel refuses values it cannot hold as a float (non-finite ones and
-  // those beyond the float range), so one in the shadow would be offered again
-  // at every sub-block for ever; keep the last good value instead.
-  if (id >= kParamCount || !(std::fabs(plain) <= std::numeric_limits<float>::max())) return;
-  shadow_[id].store(plain, std::memory_order_relaxed);
-  republishPending_.store(true, std::memory_order_release);
+    // The kernel refuses values it cannot hold as a float (non-finite ones and
+    // those beyond the float range), so one in the shadow would be offered again
+    // at every sub-block for ever; keep the last good value instead.
+    if (id >= kParamCount || !(std::fabs(plain) <= std::numeric_limits<float>::max())) return;
+    shadow_[id].store(plain, std::memory_order_relaxed);
+    republishPending_.store(true, std::memory_order_release);
 }
 
 double KernelEngine::paramValue(unsigned id) const {
-  return id < kParamCount ? shadow_[id].load(std::memory_order_relaxed) : 0.0;
+    return id < kParamCount ? shadow_[id].load(std::memory_order_relaxed) : 0.0;
 }
 
 void KernelEngine::setVariation(int variation) { variation_ = std::clamp(variation, 0, kVariationCount - 1); }
 
 bool KernelEngine::pushProductParameter(unsigned id, unsigned frame, double value, const char* source) {
-  if (id >= kParamCount) return false;
-  const double status = kernel_.pushEvent(handle_, kKernelParameterEvent, frame, id, value);
-  if (kernelTraceEnabled()) traceEvent(this, currentTraceBlock(), frame, 1, id, value, source, status);
-  if (status == 0) {
-    published_[id] = value;
-    return true;
-  }
-  republishPending_.store(true, std::memory_order_release);
-  return false;
+    if (id >= kParamCount) return false;
+    const double status = kernel_.pushEvent(handle_, kKernelParameterEvent, frame, id, value);
+    if (kernelTraceEnabled()) traceEvent(this, currentTraceBlock(), frame, 1, id, value, source, status);
+    if (status == 0) {
+        published_[id] = value;
+        return true;
+    }
+    republishPending_.store(true, std::memory_order_release);
+    return false;
 }
 
 void KernelEngine::publishDirtyProductParameters(const bool* explicitAtStart) {
-  if (!republishPending_.exchange(false, std::memory_order_acq_rel)) return;
-  for (unsigned i = 0; i < kParamCount; ++i) {
-    if (explicitAtStart != nullptr && explicitAtStart[i]) continue;
-    const double value = shadow_[i].load(std::memory_order_relaxed);
-    if (value != published_[i]) pushProductParameter(i, 0, value, "republish");
-  }
+    if (!republishPending_.exchange(false, std::memory_order_acq_rel)) return;
+    for (unsigned i = 0; i < kParamCount; ++i) {
+        if (explicitAtStart != nullptr && explicitAtStart[i]) continue;
+        const double value = shadow_[i].load(std::memory_order_relaxed);
+        if (value != published_[i]) pushProductParameter(i, 0, value, "republish");
+    }
 }
 
 // The ids with a queued change at frame 0 of the block: the change reaches the
 // kernel anyway, so republishing the older shadow value first would be wasted.
 void KernelEngine::markExplicitAtStart(bool (&explicitAtStart)[kParamCount]) const {
-  std::fill(std::begin(explicitAtStart), std::end(explicitAtStart), false);
-  for (int i = 0; i < events_.size(); ++i) {
-    const EngineEvent& e = events_[i];
-    if (e.kind == kEngineEventParameter && e.frame == 0 && e.id < kParamCount) explicitAtStart[e.id] = true;
-  }
+    std::fill(std::begin(explicitAtStart), std::end(explicitAtStart), false);
+    for (int i = 0; i < events_.size(); ++i) {
+        const EngineEvent& e = events_[i];
+        if (e.kind == kEngineEventParameter && e.frame == 0 && e.id < kParamCount) explicitAtStart[e.id] = true;
+    }
 }
 
-} // namespace velto
+}  // namespace velto

@@ -31,160 +31,160 @@ struct StateChunk;
 
 // How recalling the bank named by a restored state ended.
 enum BankRecallOutcome : std::uint8_t {
-  kBankRecallNone = 0,          // no bank named, or nothing to report
-  kBankRecallMissing = 2,       // the named bank is not contained in this build
-  kBankRecallHashMismatch = 3,  // its manifest hash differs from the compiled one
+    kBankRecallNone = 0,          // no bank named, or nothing to report
+    kBankRecallMissing = 2,       // the named bank is not contained in this build
+    kBankRecallHashMismatch = 3,  // its manifest hash differs from the compiled one
 };
 
 class KernelEngine {
 public:
-  static constexpr int kMaxHostBlockFrames = 16384;
-  static constexpr int kKernelBlockFrames = 128;
-  static constexpr int kVariationCount = 20;
+    static constexpr int kMaxHostBlockFrames = 16384;
+    static constexpr int kKernelBlockFrames = 128;
+    static constexpr int kVariationCount = 20;
 
-  // `kernel` is the kernel module the engine drives; it must outlive the engine.
-  explicit KernelEngine(const KernelApi& kernel = staticKernelApi());
-  ~KernelEngine();
-  KernelEngine(const KernelEngine&) = delete;
-  KernelEngine& operator=(const KernelEngine&) = delete;
+    // `kernel` is the kernel module the engine drives; it must outlive the engine.
+    explicit KernelEngine(const KernelApi& kernel = staticKernelApi());
+    ~KernelEngine();
+    KernelEngine(const KernelEngine&) = delete;
+    KernelEngine& operator=(const KernelEngine&) = delete;
 
-  // --- Setup (main thread) ---
-  bool setup(double sampleRate, int maxBlockFrames);
-  bool ready() const { return ready_; }
-  bool blockFailed() const { return blockFailed_; }
-  bool rateConverted() const { return rateConverted_; }
-  bool adapterFailed() const { return adapterFailed_; }
-  double hostRate() const { return hostRate_; }
-  std::uint64_t rateNumerator() const { return rate_.numerator; }
-  std::uint64_t rateDenominator() const { return rate_.denominator; }
-  int maxBlockFrames() const { return maxBlockFrames_; }
-  // Samples of delay the adapter adds: 0 when the kernel runs at the host rate.
-  int latencySamples() const;
-  std::uint32_t instanceToken() const { return handle_; }
-  bool hasKernel() const { return true; }
-  static bool kernelTrapped();
+    // --- Setup (main thread) ---
+    bool setup(double sampleRate, int maxBlockFrames);
+    bool ready() const { return ready_; }
+    bool blockFailed() const { return blockFailed_; }
+    bool rateConverted() const { return rateConverted_; }
+    bool adapterFailed() const { return adapterFailed_; }
+    double hostRate() const { return hostRate_; }
+    std::uint64_t rateNumerator() const { return rate_.numerator; }
+    std::uint64_t rateDenominator() const { return rate_.denominator; }
+    int maxBlockFrames() const { return maxBlockFrames_; }
+    // Samples of delay the adapter adds: 0 when the kernel runs at the host rate.
+    int latencySamples() const;
+    std::uint32_t instanceToken() const { return handle_; }
+    bool hasKernel() const { return true; }
+    static bool kernelTrapped();
 
-  // The engine's event bus shape: one input, no output, every input on route 0.
-  unsigned eventInputCount() const { return 1; }
-  unsigned eventOutputCount() const { return 0; }
-  unsigned eventRouteForInput(unsigned) const { return 0; }
+    // The engine's event bus shape: one input, no output, every input on route 0.
+    unsigned eventInputCount() const { return 1; }
+    unsigned eventOutputCount() const { return 0; }
+    unsigned eventRouteForInput(unsigned) const { return 0; }
 
-  // --- Parameters ---
-  // Audio thread: queues a parameter change at `frame` of the coming block.
-  bool pushParamNormalized(unsigned id, double normalized, int frame);
-  // Main thread (state restore): the kernel takes the value at the start of the
-  // next rendered sub-block.
-  void setParamValue(unsigned id, double plain);
-  double paramValue(unsigned id) const;
-  // Audio thread: re-sends shadow values the kernel lacks, except those with an
-  // explicit change at frame 0 of this block.
-  void publishDirtyProductParameters(const bool* explicitAtStart);
-  // Audio thread: sends one value at `frame` of the current kernel sub-block.
-  bool pushProductParameter(unsigned id, unsigned frame, double value, const char* source);
-  void setVariation(int variation);
-  int variation() const { return variation_; }
+    // --- Parameters ---
+    // Audio thread: queues a parameter change at `frame` of the coming block.
+    bool pushParamNormalized(unsigned id, double normalized, int frame);
+    // Main thread (state restore): the kernel takes the value at the start of the
+    // next rendered sub-block.
+    void setParamValue(unsigned id, double plain);
+    double paramValue(unsigned id) const;
+    // Audio thread: re-sends shadow values the kernel lacks, except those with an
+    // explicit change at frame 0 of this block.
+    void publishDirtyProductParameters(const bool* explicitAtStart);
+    // Audio thread: sends one value at `frame` of the current kernel sub-block.
+    bool pushProductParameter(unsigned id, unsigned frame, double value, const char* source);
+    void setVariation(int variation);
+    int variation() const { return variation_; }
 
-  // --- Events and rendering (audio thread) ---
-  bool pushNoteOn(int pitch, double velocity, int frame, unsigned route, unsigned channel);
-  bool pushNoteOff(int pitch, int frame, unsigned route, unsigned channel);
-  bool pushController(unsigned controller, unsigned value, int frame, unsigned route, unsigned channel);
-  void sortEventsInPlace() { events_.sortByFrame(); }
-  int queuedEventCount() const { return events_.size(); }
-  // The velocity a note-on is queued with; the host's, unchanged.
-  double resolveSamplerVelocity(int pitch, double velocity) const;
-  // The kernel handles sustain itself.
-  void resolveSustainEvents() {}
+    // --- Events and rendering (audio thread) ---
+    bool pushNoteOn(int pitch, double velocity, int frame, unsigned route, unsigned channel);
+    bool pushNoteOff(int pitch, int frame, unsigned route, unsigned channel);
+    bool pushController(unsigned controller, unsigned value, int frame, unsigned route, unsigned channel);
+    void sortEventsInPlace() { events_.sortByFrame(); }
+    int queuedEventCount() const { return events_.size(); }
+    // The velocity a note-on is queued with; the host's, unchanged.
+    double resolveSamplerVelocity(int pitch, double velocity) const;
+    // The kernel handles sustain itself.
+    void resolveSustainEvents() {}
 
-  void processBlock(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels,
-                    int frames);
-  // The same, with an auxiliary input set that the instrument ignores.
-  void processBlock(const float* const* inputs, int inputChannels, const float* const* auxInputs,
-                    int auxInputChannels, float* const* outputs, int outputChannels, int frames);
-  bool processHandleV2RateConverted(const float* const* inputs, int inputChannels, float* const* outputs,
-                                    int outputChannels, int frames);
-  void resetRateAdapterState();
+    void processBlock(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels,
+                      int frames);
+    // The same, with an auxiliary input set that the instrument ignores.
+    void processBlock(const float* const* inputs, int inputChannels, const float* const* auxInputs,
+                      int auxInputChannels, float* const* outputs, int outputChannels, int frames);
+    bool processHandleV2RateConverted(const float* const* inputs, int inputChannels, float* const* outputs,
+                                      int outputChannels, int frames);
+    void resetRateAdapterState();
 
-  static void clearOutputs(float* const* outputs, int channels, int frames);
-  static void renderChannel(const float* source, float* destination, int frames);
+    static void clearOutputs(float* const* outputs, int channels, int frames);
+    static void renderChannel(const float* source, float* destination, int frames);
 
-  // --- Event history: an offline recorder of queued events ---
-  void appendEventsToHistory(int frames);
-  void renderInstrumentBlock(float* const* outputs, int channels, int frames);
-  const std::vector<std::uint8_t>& eventHistory() const { return history_; }
+    // --- Event history: an offline recorder of queued events ---
+    void appendEventsToHistory(int frames);
+    void renderInstrumentBlock(float* const* outputs, int channels, int frames);
+    const std::vector<std::uint8_t>& eventHistory() const { return history_; }
 
-  // --- Diagnostics ---
-  // Main thread: appends a full record to the store.
-  void recordDiagnostic(unsigned code, std::uint8_t severity, std::uint8_t phase, const char* message,
-                        const char* detail);
-  // Audio thread: appends a compact record to the realtime ring.
-  void recordRealtimeDiagnostic(unsigned code, std::uint8_t severity, std::uint8_t phase);
-  // Main thread: moves the ring's records into the store and reports drops.
-  void drainRuntimeDiagnostics();
-  // Main thread: the ring holds unread records or counted drops.
-  bool hasUndrainedRuntimeDiagnostics() const { return realtime_.hasUnread(); }
-  const velto_runtime_diagnostic_ring& diagnostics() const { return diagnostics_; }
-  // Main thread: records that a restored state named a bank that cannot be
-  // recalled; only the missing and hash-mismatch outcomes make a record.
-  void recordBankRecallFailure(BankRecallOutcome outcome, const char* bankId);
-  // Main thread: this engine holds no banks, so a restored state that names one
-  // (a present reference with a non-empty id) is recorded as missing.
-  BankRecallOutcome recallSampleBank(const StateChunk& chunk);
+    // --- Diagnostics ---
+    // Main thread: appends a full record to the store.
+    void recordDiagnostic(unsigned code, std::uint8_t severity, std::uint8_t phase, const char* message,
+                          const char* detail);
+    // Audio thread: appends a compact record to the realtime ring.
+    void recordRealtimeDiagnostic(unsigned code, std::uint8_t severity, std::uint8_t phase);
+    // Main thread: moves the ring's records into the store and reports drops.
+    void drainRuntimeDiagnostics();
+    // Main thread: the ring holds unread records or counted drops.
+    bool hasUndrainedRuntimeDiagnostics() const { return realtime_.hasUnread(); }
+    const velto_runtime_diagnostic_ring& diagnostics() const { return diagnostics_; }
+    // Main thread: records that a restored state named a bank that cannot be
+    // recalled; only the missing and hash-mismatch outcomes make a record.
+    void recordBankRecallFailure(BankRecallOutcome outcome, const char* bankId);
+    // Main thread: this engine holds no banks, so a restored state that names one
+    // (a present reference with a non-empty id) is recorded as missing.
+    BankRecallOutcome recallSampleBank(const StateChunk& chunk);
 
 private:
-  bool acceptFormat(double sampleRate, int maxBlockFrames);
-  void rejectFormat(double sampleRate, int maxBlockFrames);
-  bool failSetup();
-  void createKernelInstance();
-  void destroyKernelInstance();
-  void fetchKernelViews();
-  bool kernelBlockUsable(float* const* outputs, int outputChannels, int frames) const;
-  void recordSetupFailure(DiagnosticCode code, DiagnosticSeverity severity, const char* message);
-  void recordBlockFailure(DiagnosticCode code, DiagnosticSeverity severity);
-  void failBlock(float* const* outputs, int outputChannels, int frames, DiagnosticCode code,
-                 DiagnosticSeverity severity);
+    bool acceptFormat(double sampleRate, int maxBlockFrames);
+    void rejectFormat(double sampleRate, int maxBlockFrames);
+    bool failSetup();
+    void createKernelInstance();
+    void destroyKernelInstance();
+    void fetchKernelViews();
+    bool kernelBlockUsable(float* const* outputs, int outputChannels, int frames) const;
+    void recordSetupFailure(DiagnosticCode code, DiagnosticSeverity severity, const char* message);
+    void recordBlockFailure(DiagnosticCode code, DiagnosticSeverity severity);
+    void failBlock(float* const* outputs, int outputChannels, int frames, DiagnosticCode code,
+                   DiagnosticSeverity severity);
 
-  bool pushEvent(const EngineEvent& event);
-  void flushParameterEvents();
-  void markExplicitAtStart(bool (&explicitAtStart)[kParamCount]) const;
-  void processDirect(float* const* outputs, int outputChannels, int frames);
-  void deliverDirectEvents(int start, int length, unsigned long long block);
-  double deliverNoteEvent(const EngineEvent& event, unsigned frame);
-  void copyKernelOutput(float* const* outputs, int outputChannels, int start, int length) const;
-  void processRateConverted(const float* const* inputs, int inputChannels, float* const* outputs,
-                            int outputChannels, int frames);
-  void markExplicitAtKernelStart(bool (&explicitAtStart)[kParamCount]) const;
-  void deliverAdapterEvents(std::uint64_t start, std::uint64_t length);
+    bool pushEvent(const EngineEvent& event);
+    void flushParameterEvents();
+    void markExplicitAtStart(bool (&explicitAtStart)[kParamCount]) const;
+    void processDirect(float* const* outputs, int outputChannels, int frames);
+    void deliverDirectEvents(int start, int length, unsigned long long block);
+    double deliverNoteEvent(const EngineEvent& event, unsigned frame);
+    void copyKernelOutput(float* const* outputs, int outputChannels, int start, int length) const;
+    void processRateConverted(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels,
+                              int frames);
+    void markExplicitAtKernelStart(bool (&explicitAtStart)[kParamCount]) const;
+    void deliverAdapterEvents(std::uint64_t start, std::uint64_t length);
 
-  const KernelApi& kernel_;
+    const KernelApi& kernel_;
 
-  // Format and instance.
-  RateFraction rate_;
-  double hostRate_ = 48000.0;
-  int maxBlockFrames_ = 0;
-  bool ready_ = false;
-  bool blockFailed_ = false;
-  bool rateConverted_ = false;
-  bool adapterFailed_ = false;
-  std::uint32_t handle_ = 0;
-  float* inputView_ = nullptr;
-  std::size_t inputViewCount_ = 0;
-  float* outputView_ = nullptr;
-  std::size_t outputViewCount_ = 0;
+    // Format and instance.
+    RateFraction rate_;
+    double hostRate_ = 48000.0;
+    int maxBlockFrames_ = 0;
+    bool ready_ = false;
+    bool blockFailed_ = false;
+    bool rateConverted_ = false;
+    bool adapterFailed_ = false;
+    std::uint32_t handle_ = 0;
+    float* inputView_ = nullptr;
+    std::size_t inputViewCount_ = 0;
+    float* outputView_ = nullptr;
+    std::size_t outputViewCount_ = 0;
 
-  // Parameters. The shadow is written by the main thread while the audio thread
-  // reads it; atomics keep that free of data races at no cost on the audio side.
-  std::atomic<double> shadow_[kParamCount];
-  double published_[kParamCount];
-  std::atomic<bool> republishPending_{true};
-  int variation_ = 16;
+    // Parameters. The shadow is written by the main thread while the audio thread
+    // reads it; atomics keep that free of data races at no cost on the audio side.
+    std::atomic<double> shadow_[kParamCount];
+    double published_[kParamCount];
+    std::atomic<bool> republishPending_{true};
+    int variation_ = 16;
 
-  EngineEventQueue events_;
-  RateAdapter adapter_;
-  std::vector<std::uint8_t> history_;
-  std::uint64_t historyFramePosition_ = 0;
+    EngineEventQueue events_;
+    RateAdapter adapter_;
+    std::vector<std::uint8_t> history_;
+    std::uint64_t historyFramePosition_ = 0;
 
-  velto_runtime_diagnostic_ring diagnostics_{};
-  RealtimeDiagnosticRing realtime_;
+    velto_runtime_diagnostic_ring diagnostics_{};
+    RealtimeDiagnosticRing realtime_;
 };
 
-} // namespace velto
+}  // namespace velto

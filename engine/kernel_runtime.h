@@ -16,4 +16,4 @@ void ensureKernelRuntime(const KernelApi& kernel);
 // Set by the panic sink when a kernel reported an internal fault; never cleared.
 bool kernelRuntimeTrapped();
 
-} // namespace velto
+}  // namespace velto

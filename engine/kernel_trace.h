@@ -23,4 +23,4 @@ void traceEvent(const void* engine, unsigned long long block, unsigned frame, in
                 const char* source, double status);
 void flushTrace();
 
-} // namespace velto
+}  // namespace velto

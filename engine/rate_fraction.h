@@ -11,10 +11,10 @@ namespace velto {
 inline constexpr std::uint64_t kKernelRate = 48000;
 
 struct RateFraction {
-  std::uint64_t numerator = kKernelRate;
-  std::uint64_t denominator = 1;
+    std::uint64_t numerator = kKernelRate;
+    std::uint64_t denominator = 1;
 
-  double value() const { return static_cast<double>(numerator) / static_cast<double>(denominator); }
+    double value() const { return static_cast<double>(numerator) / static_cast<double>(denominator); }
 };
 
 // Accepts a finite rate in 0.000001 .. 4000000 Hz, rounds it to a whole number
@@ -37,9 +37,9 @@ std::uint64_t kernelFrameAtHostTime(const RateFraction& rate, std::uint64_t host
 // Where host output frame x samples the kernel output: (x - 16) * K / R - 20
 // kernel frames, i.e. a fixed delay of 16 host frames and 20 kernel frames.
 struct KernelReadPosition {
-  std::int64_t frame;  // floor of the position; negative before the stream starts
-  unsigned phase;      // fraction past it in 1/1024 steps, at most 1023
+    std::int64_t frame;  // floor of the position; negative before the stream starts
+    unsigned phase;      // fraction past it in 1/1024 steps, at most 1023
 };
 KernelReadPosition kernelPositionForHostOutput(const RateFraction& rate, std::uint64_t hostFrame);
 
-} // namespace velto
+}  // namespace velto

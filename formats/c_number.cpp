@@ -1,7 +1,7 @@
 #include "formats/c_number.h"
 
-#include <cstdlib>
 #include <locale.h>
+#include <cstdlib>
 
 namespace velto {
 

@@ -29,17 +29,17 @@ enum CcTakeover : std::uint8_t {
 };
 
 struct CcBinding {
-    std::uint32_t param = 0;     // row of the parameter table, 0 to 9
-    std::uint8_t cc = 0;         // controller number, 0 to 127
-    std::uint8_t channel = 0;    // 0 any channel, 1 to 16 one MIDI channel
-    std::uint8_t curve = kCcCurveLinear;          // a CcCurve
-    std::uint8_t valueMode = kCcValueAbsolute;    // a CcValueMode
-    std::uint8_t takeover = kCcTakeoverImmediate; // a CcTakeover
-    bool enabled = true;         // a disabled binding is kept and written but never applied
-    bool hasMin = false;         // `min` replaces the parameter's minimum
-    bool hasMax = false;         // `max` replaces the parameter's maximum
-    double min = 0.0;            // plain units
-    double max = 0.0;            // plain units
+    std::uint32_t param = 0;                       // row of the parameter table, 0 to 9
+    std::uint8_t cc = 0;                           // controller number, 0 to 127
+    std::uint8_t channel = 0;                      // 0 any channel, 1 to 16 one MIDI channel
+    std::uint8_t curve = kCcCurveLinear;           // a CcCurve
+    std::uint8_t valueMode = kCcValueAbsolute;     // a CcValueMode
+    std::uint8_t takeover = kCcTakeoverImmediate;  // a CcTakeover
+    bool enabled = true;                           // a disabled binding is kept and written but never applied
+    bool hasMin = false;                           // `min` replaces the parameter's minimum
+    bool hasMax = false;                           // `max` replaces the parameter's maximum
+    double min = 0.0;                              // plain units
+    double max = 0.0;                              // plain units
 };
 
 inline constexpr std::uint32_t kCcMapCapacity = 64;

@@ -29,21 +29,21 @@ enum SamplerPadOverrideBit : std::uint32_t {
 
 // A value whose bit is clear holds its default.
 struct SamplerPadOverride {
-    std::string id;           // pad (zone) id, 1 to 160 bytes
-    std::uint32_t flags = 0;  // SamplerPadOverrideBit values of the members given
-    double transpose = 0.0;   // semitones, whole, -24 to 24
-    double fineTune = 0.0;    // cents, -100 to 100
-    double gain = 1.0;        // 0 to 4
-    double pan = 0.0;         // -1 to 1
-    double start = 0.0;       // sample window start, 0 to 1
-    double end = 1.0;         // sample window end, 0 to 1
-    double attack = 0.0;      // seconds, 0 to 2
-    double release = 0.025;   // seconds, 0.001 to 4
-    double filterHz = 20000.0;  // 20 to 20000
-    double resonance = 0.7;   // 0.1 to 18
-    double reverse = 0.0;     // 0 or 1
-    double muted = 0.0;       // 0 or 1
-    double chokeGroup = 0.0;  // whole, 0 to 8
+    std::string id;                    // pad (zone) id, 1 to 160 bytes
+    std::uint32_t flags = 0;           // SamplerPadOverrideBit values of the members given
+    double transpose = 0.0;            // semitones, whole, -24 to 24
+    double fineTune = 0.0;             // cents, -100 to 100
+    double gain = 1.0;                 // 0 to 4
+    double pan = 0.0;                  // -1 to 1
+    double start = 0.0;                // sample window start, 0 to 1
+    double end = 1.0;                  // sample window end, 0 to 1
+    double attack = 0.0;               // seconds, 0 to 2
+    double release = 0.025;            // seconds, 0.001 to 4
+    double filterHz = 20000.0;         // 20 to 20000
+    double resonance = 0.7;            // 0.1 to 18
+    double reverse = 0.0;              // 0 or 1
+    double muted = 0.0;                // 0 or 1
+    double chokeGroup = 0.0;           // whole, 0 to 8
     double roundRobinGroup = 0.0;      // whole, 0 to 8
     double velocitySensitivity = 1.0;  // 0 to 1
 };

@@ -16,9 +16,8 @@ namespace velto {
 // Writes the document. `params` points at the ten plain values in parameter
 // table order (null writes them all as null, which reads back as absent).
 // Optional blocks are written only when their input is given and not empty.
-std::string writeStateJson(const double* params, int variation, const CcMap* ccMap,
-                           SamplerAssetDiagnostic assetFault, SamplerZoneProgram zoneProgram,
-                           const BankStateRefOut* bank, const SamplerPadOverrides* pads,
+std::string writeStateJson(const double* params, int variation, const CcMap* ccMap, SamplerAssetDiagnostic assetFault,
+                           SamplerZoneProgram zoneProgram, const BankStateRefOut* bank, const SamplerPadOverrides* pads,
                            const AuthoredStateOut* authored);
 
 // Reads a whole document into `chunk`, which should be freshly constructed:

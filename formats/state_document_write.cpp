@@ -66,9 +66,8 @@ void appendAuthored(std::string& text, const AuthoredStateOut& authored) {
 
 }  // namespace
 
-std::string writeStateJson(const double* params, int variation, const CcMap* ccMap,
-                           SamplerAssetDiagnostic assetFault, SamplerZoneProgram zoneProgram,
-                           const BankStateRefOut* bank, const SamplerPadOverrides* pads,
+std::string writeStateJson(const double* params, int variation, const CcMap* ccMap, SamplerAssetDiagnostic assetFault,
+                           SamplerZoneProgram zoneProgram, const BankStateRefOut* bank, const SamplerPadOverrides* pads,
                            const AuthoredStateOut* authored) {
     std::string text;
     appendParams(text, params);
@@ -80,7 +79,8 @@ std::string writeStateJson(const double* params, int variation, const CcMap* ccM
         text += ",\"ccMap\":";
         writeCcMapJson(text, *ccMap);
     }
-    if (assetFault != kSamplerAssetNone) appendMember(text, "samplerAssetFault", samplerAssetDiagnosticName(assetFault));
+    if (assetFault != kSamplerAssetNone)
+        appendMember(text, "samplerAssetFault", samplerAssetDiagnosticName(assetFault));
     if (zoneProgram != kZoneLegacySingleZone) appendZoneProgram(text, zoneProgram);
     if (pads != nullptr && !pads->empty()) appendSampler(text, *pads);
     if (bank != nullptr && hasText(bank->id)) appendBank(text, *bank);

@@ -22,16 +22,16 @@ inline constexpr unsigned KERNEL_RENDER_MXCSR =
 
 class RenderFloatingPointMode {
 public:
-  RenderFloatingPointMode() : saved_(_mm_getcsr()) { _mm_setcsr(KERNEL_RENDER_MXCSR); }
-  ~RenderFloatingPointMode() { _mm_setcsr(saved_); }
-  RenderFloatingPointMode(const RenderFloatingPointMode&) = delete;
-  RenderFloatingPointMode& operator=(const RenderFloatingPointMode&) = delete;
+    RenderFloatingPointMode() : saved_(_mm_getcsr()) { _mm_setcsr(KERNEL_RENDER_MXCSR); }
+    ~RenderFloatingPointMode() { _mm_setcsr(saved_); }
+    RenderFloatingPointMode(const RenderFloatingPointMode&) = delete;
+    RenderFloatingPointMode& operator=(const RenderFloatingPointMode&) = delete;
 
 private:
-  unsigned saved_;
+    unsigned saved_;
 };
 #else
 class RenderFloatingPointMode {};
 #endif
 
-} // namespace velto::kernel
+}  // namespace velto::kernel

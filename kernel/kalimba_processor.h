@@ -24,32 +24,32 @@ inline constexpr int PROCESSOR_EVENT_NOTE_OFF = 3;
 
 // One kernel instance's processor state.
 struct KernelState {
-  float mix[2];     // left and right accumulators of the frame being rendered
-  double shape[3];  // family, layout and decay multiplier as last set
-  bool prepared;
-  ModalStruckState modal;
+    float mix[2];     // left and right accumulators of the frame being rendered
+    double shape[3];  // family, layout and decay multiplier as last set
+    bool prepared;
+    ModalStruckState modal;
 };
 
 struct PrepareRecord {
-  double inputChannels;
-  double maxFrames;
-  double outputChannels;
-  double sampleRate;
+    double inputChannels;
+    double maxFrames;
+    double outputChannels;
+    double sampleRate;
 };
 
 struct FloatView {
-  float* data;
-  std::size_t count;
+    float* data;
+    std::size_t count;
 };
 
 struct BlockRecord {
-  double channelStride;
-  double frameCount;
-  double frameOffset;
-  FloatView input;
-  double inputChannels;
-  FloatView output;
-  double outputChannels;
+    double channelStride;
+    double frameCount;
+    double frameOffset;
+    FloatView input;
+    double inputChannels;
+    FloatView output;
+    double outputChannels;
 };
 
 // Returns a new, unprepared state, or null when memory is exhausted.
@@ -72,14 +72,14 @@ void applyFamilyTail(KernelState& state);
 
 // The six operations as the entry layer reaches them.
 struct ProcessorOperations {
-  std::unique_ptr<KernelState> (*createState)();
-  bool (*prepare)(KernelState&, const PrepareRecord&);
-  bool (*setParameter)(KernelState&, std::string_view, double);
-  bool (*handleEvent)(KernelState&, double, double, double);
-  bool (*process)(KernelState&, const BlockRecord&);
-  void (*reset)(KernelState&);
+    std::unique_ptr<KernelState> (*createState)();
+    bool (*prepare)(KernelState&, const PrepareRecord&);
+    bool (*setParameter)(KernelState&, std::string_view, double);
+    bool (*handleEvent)(KernelState&, double, double, double);
+    bool (*process)(KernelState&, const BlockRecord&);
+    void (*reset)(KernelState&);
 };
 
 inline constexpr ProcessorOperations processor{createState, prepare, setParameter, handleEvent, process, reset};
 
-} // namespace velto::kernel
+}  // namespace velto::kernel

@@ -11,17 +11,17 @@
 namespace velto {
 
 struct KernelApi {
-  decltype(&VELTO_KERNEL_FN(runtime_init)) runtimeInit = nullptr;
-  decltype(&VELTO_KERNEL_FN(set_panic_sink)) setPanicSink = nullptr;
-  decltype(&VELTO_KERNEL_FN(collect)) collect = nullptr;
-  decltype(&VELTO_KERNEL_FN(abi_version)) abiVersion = nullptr;
-  decltype(&VELTO_KERNEL_FN(create)) create = nullptr;
-  decltype(&VELTO_KERNEL_FN(input_view)) inputView = nullptr;
-  decltype(&VELTO_KERNEL_FN(output_view)) outputView = nullptr;
-  decltype(&VELTO_KERNEL_FN(push_event)) pushEvent = nullptr;
-  decltype(&VELTO_KERNEL_FN(process)) process = nullptr;
-  decltype(&VELTO_KERNEL_FN(reset)) reset = nullptr;
-  decltype(&VELTO_KERNEL_FN(destroy)) destroy = nullptr;
+    decltype(&VELTO_KERNEL_FN(runtime_init)) runtimeInit = nullptr;
+    decltype(&VELTO_KERNEL_FN(set_panic_sink)) setPanicSink = nullptr;
+    decltype(&VELTO_KERNEL_FN(collect)) collect = nullptr;
+    decltype(&VELTO_KERNEL_FN(abi_version)) abiVersion = nullptr;
+    decltype(&VELTO_KERNEL_FN(create)) create = nullptr;
+    decltype(&VELTO_KERNEL_FN(input_view)) inputView = nullptr;
+    decltype(&VELTO_KERNEL_FN(output_view)) outputView = nullptr;
+    decltype(&VELTO_KERNEL_FN(push_event)) pushEvent = nullptr;
+    decltype(&VELTO_KERNEL_FN(process)) process = nullptr;
+    decltype(&VELTO_KERNEL_FN(reset)) reset = nullptr;
+    decltype(&VELTO_KERNEL_FN(destroy)) destroy = nullptr;
 };
 
 // The entry points of the kernel linked into this program.
@@ -32,21 +32,21 @@ const KernelApi& staticKernelApi();
 // load instead of being mistaken for this one.
 class KernelLibrary {
 public:
-  // Returns null and describes the failure in `error` when the library cannot be
-  // opened or lacks an entry point.
-  static std::unique_ptr<KernelLibrary> open(const std::string& path, std::string& error);
+    // Returns null and describes the failure in `error` when the library cannot be
+    // opened or lacks an entry point.
+    static std::unique_ptr<KernelLibrary> open(const std::string& path, std::string& error);
 
-  ~KernelLibrary();
-  KernelLibrary(const KernelLibrary&) = delete;
-  KernelLibrary& operator=(const KernelLibrary&) = delete;
+    ~KernelLibrary();
+    KernelLibrary(const KernelLibrary&) = delete;
+    KernelLibrary& operator=(const KernelLibrary&) = delete;
 
-  const KernelApi& api() const { return api_; }
+    const KernelApi& api() const { return api_; }
 
 private:
-  explicit KernelLibrary(void* handle) : handle_(handle) {}
+    explicit KernelLibrary(void* handle) : handle_(handle) {}
 
-  void* handle_;
-  KernelApi api_;
+    void* handle_;
+    KernelApi api_;
 };
 
-} // namespace velto
+}  // namespace velto

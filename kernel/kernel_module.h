@@ -63,19 +63,18 @@ extern "C" {
 
 /* Receives the one-line message of an internal fault. The kernel never returns to
  * its caller after calling it. */
-typedef int32_t (*velto_kernel_panic_sink)(void* context, const uint8_t* message,
-                                           size_t length, uint64_t location);
+typedef int32_t (*velto_kernel_panic_sink)(void* context, const uint8_t* message, size_t length, uint64_t location);
 
 VELTO_KERNEL_API int32_t VELTO_KERNEL_FN(runtime_init)(void);
 VELTO_KERNEL_API void VELTO_KERNEL_FN(set_panic_sink)(velto_kernel_panic_sink sink, void* context);
 VELTO_KERNEL_API void VELTO_KERNEL_FN(collect)(void);
 VELTO_KERNEL_API double VELTO_KERNEL_FN(abi_version)(void);
-VELTO_KERNEL_API double VELTO_KERNEL_FN(create)(uint32_t maxFrames, uint32_t inputChannels,
-                                                uint32_t outputChannels, double sampleRate);
+VELTO_KERNEL_API double VELTO_KERNEL_FN(create)(uint32_t maxFrames, uint32_t inputChannels, uint32_t outputChannels,
+                                                double sampleRate);
 VELTO_KERNEL_API void VELTO_KERNEL_FN(input_view)(uint32_t handle, float** data, size_t* count);
 VELTO_KERNEL_API void VELTO_KERNEL_FN(output_view)(uint32_t handle, float** data, size_t* count);
-VELTO_KERNEL_API double VELTO_KERNEL_FN(push_event)(uint32_t handle, uint32_t kind, uint32_t frame,
-                                                    uint32_t a, double value);
+VELTO_KERNEL_API double VELTO_KERNEL_FN(push_event)(uint32_t handle, uint32_t kind, uint32_t frame, uint32_t a,
+                                                    double value);
 VELTO_KERNEL_API double VELTO_KERNEL_FN(process)(uint32_t handle, uint32_t frames);
 VELTO_KERNEL_API double VELTO_KERNEL_FN(reset)(uint32_t handle);
 VELTO_KERNEL_API double VELTO_KERNEL_FN(destroy)(uint32_t handle);

@@ -21,201 +21,203 @@ constexpr uint32_t NOISE_NOTE_MULTIPLIER = 2654435761u;
 // Stored range of every quantised parameter; the lower bound of 12 and 15 is the
 // current value of their partner, filled in by storedRange.
 struct Range {
-  double lo;
-  double hi;
+    double lo;
+    double hi;
 };
 
 Range storedRange(const ModalStruckState& state, int index) {
-  switch (index) {
-  case 3:
-  case 4: return {0.001, 60};
-  case 5: return {0.001, 32};
-  case 7: return {0, 60};
-  case 9:
-  case 16: return {0, 4};
-  case 10: return {-1, 1};
-  case 11: return {1, 24000};
-  case 12: return {state.params[11], 24000};
-  case 14: return {0.1, 100};
-  case 15: return {state.params[14], 100};
-  case 17: return {0.01, 60};
-  default: return {0, 1}; // 0, 1, 2, 6, 8
-  }
+    switch (index) {
+        case 3:
+        case 4: return {0.001, 60};
+        case 5: return {0.001, 32};
+        case 7: return {0, 60};
+        case 9:
+        case 16: return {0, 4};
+        case 10: return {-1, 1};
+        case 11: return {1, 24000};
+        case 12: return {state.params[11], 24000};
+        case 14: return {0.1, 100};
+        case 15: return {state.params[14], 100};
+        case 17: return {0.01, 60};
+        default: return {0, 1};  // 0, 1, 2, 6, 8
+    }
 }
 
 // Strike hardness with the velocity coupling, for the given velocity.
 double strikeHardness(const ModalStruckState& state, double velocity) {
-  const auto& p = state.params;
-  return clampTo(p[1] + (velocity - 0.7) * p[10], 0, 1);
+    const auto& p = state.params;
+    return clampTo(p[1] + (velocity - 0.7) * p[10], 0, 1);
 }
 
 // One sample of the strike: a Hann window that starts at 0, blending a constant
 // pulse with low-pass filtered xorshift noise.
 float nextExcitationSample(ModalStruckState& state, int v) {
-  const auto& p = state.params;
-  const double remaining = state.exciteRemaining[v];
-  const double length = state.exciteLength[v];
-  const double window = 0.5 - 0.5 * std::cos((1 - remaining / length) * PI2);
-  const double u = strikeHardness(state, state.voiceVelocity[v]);
-  const double a = std::exp(-PI2 * (p[11] + u * (p[12] - p[11])) / state.sampleRate);
+    const auto& p = state.params;
+    const double remaining = state.exciteRemaining[v];
+    const double length = state.exciteLength[v];
+    const double window = 0.5 - 0.5 * std::cos((1 - remaining / length) * PI2);
+    const double u = strikeHardness(state, state.voiceVelocity[v]);
+    const double a = std::exp(-PI2 * (p[11] + u * (p[12] - p[11])) / state.sampleRate);
 
-  uint32_t x = state.noiseState[v];
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  state.noiseState[v] = x;
-  const double white = x / 4294967296.0 * 2 - 1;
+    uint32_t x = state.noiseState[v];
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    state.noiseState[v] = x;
+    const double white = x / 4294967296.0 * 2 - 1;
 
-  state.noiseFiltered[v] = static_cast<float>(a * state.noiseFiltered[v] + (1 - a) * white);
-  const float w = static_cast<float>(window * ((1 - p[2]) * 0.8 + p[2] * state.noiseFiltered[v] * 0.8));
-  state.exciteRemaining[v] -= 1;
-  return w;
+    state.noiseFiltered[v] = static_cast<float>(a * state.noiseFiltered[v] + (1 - a) * white);
+    const float w = static_cast<float>(window * ((1 - p[2]) * 0.8 + p[2] * state.noiseFiltered[v] * 0.8));
+    state.exciteRemaining[v] -= 1;
+    return w;
 }
 
 // Single-precision resonator step: add the excitation to the real part, rotate
 // and shrink by rho*e^(i*theta), and return the heard imaginary part times gain.
 inline float resonate(ModalStruckState& state, int i, float w) {
-  const float x = w + state.modeRe[i];
-  const float c = state.modeCos[i];
-  const float s = state.modeSin[i];
-  const float im = state.modeIm[i];
-  const float re2 = c * x - s * im;
-  const float im2 = im * c + s * x;
-  state.modeRe[i] = re2;
-  state.modeIm[i] = im2;
-  return im2 * state.modeGain[i];
+    const float x = w + state.modeRe[i];
+    const float c = state.modeCos[i];
+    const float s = state.modeSin[i];
+    const float im = state.modeIm[i];
+    const float re2 = c * x - s * im;
+    const float im2 = im * c + s * x;
+    state.modeRe[i] = re2;
+    state.modeIm[i] = im2;
+    return im2 * state.modeGain[i];
 }
 
 void startMode(ModalStruckState& state, int v, int entry, int recipe, int mode, int modeCount, double sizeFactor) {
-  const auto& p = state.params;
-  const double sr = state.sampleRate;
-  const int recipeMode = recipe * MODAL_STRUCK_MAX_MODES + mode;
-  const double rho = std::exp(sizeFactor * p[4] * (-p[3] * state.recipeModeDecay[recipeMode]) / sr);
-  const double spread = p[6] * 0.0015 * (mode + 1) / modeCount;
-  for (int k = 0; k < 2; ++k) {
-    const int i = resonatorIndex(v, mode, k);
-    const double d = (k == 0) ? -spread : spread;
-    const double theta = (1 + d) * state.noteFrequency[entry] * state.recipeModeRatio[recipeMode] / sr * PI2;
-    state.modeCos[i] = static_cast<float>(rho * std::cos(theta));
-    state.modeSin[i] = static_cast<float>(rho * std::sin(theta));
-    state.modeGain[i] = static_cast<float>(
-        static_cast<double>(state.noteModeGain[entry * MODAL_STRUCK_MAX_MODES + mode]) * state.recipeModeAmp[recipeMode]);
-  }
+    const auto& p = state.params;
+    const double sr = state.sampleRate;
+    const int recipeMode = recipe * MODAL_STRUCK_MAX_MODES + mode;
+    const double rho = std::exp(sizeFactor * p[4] * (-p[3] * state.recipeModeDecay[recipeMode]) / sr);
+    const double spread = p[6] * 0.0015 * (mode + 1) / modeCount;
+    for (int k = 0; k < 2; ++k) {
+        const int i = resonatorIndex(v, mode, k);
+        const double d = (k == 0) ? -spread : spread;
+        const double theta = (1 + d) * state.noteFrequency[entry] * state.recipeModeRatio[recipeMode] / sr * PI2;
+        state.modeCos[i] = static_cast<float>(rho * std::cos(theta));
+        state.modeSin[i] = static_cast<float>(rho * std::sin(theta));
+        state.modeGain[i] =
+            static_cast<float>(static_cast<double>(state.noteModeGain[entry * MODAL_STRUCK_MAX_MODES + mode]) *
+                               state.recipeModeAmp[recipeMode]);
+    }
 }
 
-} // namespace
+}  // namespace
 
 void initModalStruckState(ModalStruckState& state, double sampleRate) {
-  std::memset(&state, 0, sizeof state);
-  state.sampleRate = (sampleRate > 0) ? static_cast<double>(static_cast<float>(sampleRate)) : 48000.0;
-  state.params = INIT_PARAMS;
-  state.voiceLimit = 10;
-  state.noteCounter = 1;
-  state.voiceNote.fill(-1);
-  state.noiseState.fill(1);
-  state.noteMidi.fill(-1);
+    std::memset(&state, 0, sizeof state);
+    state.sampleRate = (sampleRate > 0) ? static_cast<double>(static_cast<float>(sampleRate)) : 48000.0;
+    state.params = INIT_PARAMS;
+    state.voiceLimit = 10;
+    state.noteCounter = 1;
+    state.voiceNote.fill(-1);
+    state.noiseState.fill(1);
+    state.noteMidi.fill(-1);
 }
 
 void setModalStruckV2Param(ModalStruckState& state, int index, double value) {
-  if (index < 0 || index >= MODAL_STRUCK_PARAM_COUNT) return;
-  if (index == MODAL_STRUCK_PARAM_NOISE_SEED) {
-    const uint32_t seed = wrapToUint32(value);
-    state.params[index] = (seed == 0) ? 1.0 : static_cast<double>(seed);
-    return;
-  }
-  const Range range = storedRange(state, index);
-  state.params[index] = clampTo(quantise(value), range.lo, range.hi);
-  if (index == 0 || index == MODAL_STRUCK_PARAM_SIZE) state.tablesDirty = 1;
+    if (index < 0 || index >= MODAL_STRUCK_PARAM_COUNT) return;
+    if (index == MODAL_STRUCK_PARAM_NOISE_SEED) {
+        const uint32_t seed = wrapToUint32(value);
+        state.params[index] = (seed == 0) ? 1.0 : static_cast<double>(seed);
+        return;
+    }
+    const Range range = storedRange(state, index);
+    state.params[index] = clampTo(quantise(value), range.lo, range.hi);
+    if (index == 0 || index == MODAL_STRUCK_PARAM_SIZE) state.tablesDirty = 1;
 }
 
 void resetModalStruckVoice(ModalStruckState& state, int voice) {
-  checkIndex(voice, MODAL_STRUCK_MAX_VOICES);
-  state.voiceNote[voice] = -1;
-  state.voiceActive[voice] = 0;
-  state.releaseRemaining[voice] = 0;
-  const int first = resonatorIndex(voice, 0, 0);
-  const int end = resonatorIndex(voice + 1, 0, 0);
-  std::fill(state.modeRe.begin() + first, state.modeRe.begin() + end, 0.0f);
-  std::fill(state.modeIm.begin() + first, state.modeIm.begin() + end, 0.0f);
+    checkIndex(voice, MODAL_STRUCK_MAX_VOICES);
+    state.voiceNote[voice] = -1;
+    state.voiceActive[voice] = 0;
+    state.releaseRemaining[voice] = 0;
+    const int first = resonatorIndex(voice, 0, 0);
+    const int end = resonatorIndex(voice + 1, 0, 0);
+    std::fill(state.modeRe.begin() + first, state.modeRe.begin() + end, 0.0f);
+    std::fill(state.modeIm.begin() + first, state.modeIm.begin() + end, 0.0f);
 }
 
 void startModalStruckVoice(ModalStruckState& state, int v, int entry, double value, uint32_t stamp) {
-  checkIndex(v, MODAL_STRUCK_MAX_VOICES);
-  checkIndex(entry, MODAL_STRUCK_MAX_NOTES);
-  const auto& p = state.params;
-  const double sr = state.sampleRate;
-  const int note = state.noteMidi[entry];
-  const int recipe = state.noteRecipe[entry];
-  checkIndex(recipe, MODAL_STRUCK_MAX_RECIPES);
+    checkIndex(v, MODAL_STRUCK_MAX_VOICES);
+    checkIndex(entry, MODAL_STRUCK_MAX_NOTES);
+    const auto& p = state.params;
+    const double sr = state.sampleRate;
+    const int note = state.noteMidi[entry];
+    const int recipe = state.noteRecipe[entry];
+    checkIndex(recipe, MODAL_STRUCK_MAX_RECIPES);
 
-  state.voiceNote[v] = note;
-  state.voiceActive[v] = 1;
-  state.voiceStamp[v] = static_cast<int32_t>(stamp);
-  state.voiceAge[v] = 0;
+    state.voiceNote[v] = note;
+    state.voiceActive[v] = 1;
+    state.voiceStamp[v] = static_cast<int32_t>(stamp);
+    state.voiceAge[v] = 0;
 
-  state.voiceVelocity[v] = static_cast<float>(clampTo(value, 0, 1));
-  const double vel = state.voiceVelocity[v];
-  state.voiceGain[v] = static_cast<float>(std::pow(vel, p[9]) * p[16] * state.recipeGain[recipe] * state.noteGain[entry]);
+    state.voiceVelocity[v] = static_cast<float>(clampTo(value, 0, 1));
+    const double vel = state.voiceVelocity[v];
+    state.voiceGain[v] =
+        static_cast<float>(std::pow(vel, p[9]) * p[16] * state.recipeGain[recipe] * state.noteGain[entry]);
 
-  state.releaseLength[v] = std::max(1, saturateToInt32(std::floor(sr * p[7])));
-  state.releaseRemaining[v] = 0;
+    state.releaseLength[v] = std::max(1, saturateToInt32(std::floor(sr * p[7])));
+    state.releaseRemaining[v] = 0;
 
-  uint32_t seed = static_cast<uint32_t>(p[13]) ^ (static_cast<uint32_t>(note + 1) * NOISE_NOTE_MULTIPLIER) ^ stamp;
-  state.noiseState[v] = (seed == 0) ? 1u : seed;
-  state.noiseFiltered[v] = 0;
+    uint32_t seed = static_cast<uint32_t>(p[13]) ^ (static_cast<uint32_t>(note + 1) * NOISE_NOTE_MULTIPLIER) ^ stamp;
+    state.noiseState[v] = (seed == 0) ? 1u : seed;
+    state.noiseFiltered[v] = 0;
 
-  // A harder strike is shorter; never longer than the softest one, never empty.
-  const double u = clampTo(p[1] + p[10] * (vel - 0.7), 0, 1);
-  const double softest = std::floor(sr * p[15] / 1000);
-  const double shaped = std::floor(sr * (p[15] - u * (p[15] - p[14])) / 1000);
-  const int32_t length = std::max(1, saturateToInt32(std::min(softest, shaped)));
-  state.exciteRemaining[v] = length;
-  state.exciteLength[v] = length;
+    // A harder strike is shorter; never longer than the softest one, never empty.
+    const double u = clampTo(p[1] + p[10] * (vel - 0.7), 0, 1);
+    const double softest = std::floor(sr * p[15] / 1000);
+    const double shaped = std::floor(sr * (p[15] - u * (p[15] - p[14])) / 1000);
+    const int32_t length = std::max(1, saturateToInt32(std::min(softest, shaped)));
+    state.exciteRemaining[v] = length;
+    state.exciteLength[v] = length;
 
-  const int modeCount = std::clamp(state.recipeModeCount[recipe], 0, MODAL_STRUCK_MAX_MODES);
-  const double sizeFactor = std::pow(1 / p[5], 0.2);
-  for (int m = 0; m < MODAL_STRUCK_MAX_MODES; ++m) {
-    for (int k = 0; k < 2; ++k) {
-      const int i = resonatorIndex(v, m, k);
-      state.modeRe[i] = 0;
-      state.modeIm[i] = 0;
-      if (m >= modeCount) state.modeGain[i] = 0;
+    const int modeCount = std::clamp(state.recipeModeCount[recipe], 0, MODAL_STRUCK_MAX_MODES);
+    const double sizeFactor = std::pow(1 / p[5], 0.2);
+    for (int m = 0; m < MODAL_STRUCK_MAX_MODES; ++m) {
+        for (int k = 0; k < 2; ++k) {
+            const int i = resonatorIndex(v, m, k);
+            state.modeRe[i] = 0;
+            state.modeIm[i] = 0;
+            if (m >= modeCount) state.modeGain[i] = 0;
+        }
+        if (m < modeCount) startMode(state, v, entry, recipe, m, modeCount, sizeFactor);
     }
-    if (m < modeCount) startMode(state, v, entry, recipe, m, modeCount, sizeFactor);
-  }
-  state.voiceModeCount[v] = modeCount;
+    state.voiceModeCount[v] = modeCount;
 }
 
 StereoSample advanceModalStruckVoice(ModalStruckState& state, int v) {
-  const float w = (state.exciteRemaining[v] >= 1) ? nextExcitationSample(state, v) : 0.0f;
+    const float w = (state.exciteRemaining[v] >= 1) ? nextExcitationSample(state, v) : 0.0f;
 
-  float left = 0;
-  float right = 0;
-  const int first = resonatorIndex(v, 0, 0);
-  const int end = resonatorIndex(v, state.voiceModeCount[v], 0);
-  for (int i = first; i < end; i += 2) {
-    left = left + resonate(state, i, w);
-    right = right + resonate(state, i + 1, w);
-  }
+    float left = 0;
+    float right = 0;
+    const int first = resonatorIndex(v, 0, 0);
+    const int end = resonatorIndex(v, state.voiceModeCount[v], 0);
+    for (int i = first; i < end; i += 2) {
+        left = left + resonate(state, i, w);
+        right = right + resonate(state, i + 1, w);
+    }
 
-  float gain = state.voiceGain[v];
-  bool releaseEnded = false;
-  if (state.releaseRemaining[v] >= 1) {
-    gain = state.voiceGain[v] * static_cast<float>(state.releaseRemaining[v]) /
-           static_cast<float>(state.releaseLength[v]);
-    state.releaseRemaining[v] -= 1;
-    releaseEnded = state.releaseRemaining[v] == 0;
-  }
-  const StereoSample out{left * gain, right * gain};
+    float gain = state.voiceGain[v];
+    bool releaseEnded = false;
+    if (state.releaseRemaining[v] >= 1) {
+        gain = state.voiceGain[v] * static_cast<float>(state.releaseRemaining[v]) /
+               static_cast<float>(state.releaseLength[v]);
+        state.releaseRemaining[v] -= 1;
+        releaseEnded = state.releaseRemaining[v] == 0;
+    }
+    const StereoSample out{left * gain, right * gain};
 
-  if (state.voiceAge[v] < INT32_MAX) state.voiceAge[v] += 1;
-  const double age = state.voiceAge[v];
-  const double sr = state.sampleRate;
-  const bool held = state.releaseRemaining[v] == 0;
-  if (age > sr * 60 || releaseEnded || (held && age > sr * state.params[MODAL_STRUCK_PARAM_TAIL_SECONDS])) {
-    resetModalStruckVoice(state, v);
-  }
-  return out;
+    if (state.voiceAge[v] < INT32_MAX) state.voiceAge[v] += 1;
+    const double age = state.voiceAge[v];
+    const double sr = state.sampleRate;
+    const bool held = state.releaseRemaining[v] == 0;
+    if (age > sr * 60 || releaseEnded || (held && age > sr * state.params[MODAL_STRUCK_PARAM_TAIL_SECONDS])) {
+        resetModalStruckVoice(state, v);
+    }
+    return out;
 }
 
-} // namespace velto::kernel
+}  // namespace velto::kernel

@@ -43,13 +43,14 @@ inline constexpr int MODAL_STRUCK_NOTE_MODES = MODAL_STRUCK_MAX_NOTES * MODAL_ST
 
 // Resonator i = (voice * 16 + mode) * 2 + channel, channel 0 left and 1 right.
 constexpr int resonatorIndex(int voice, int mode, int channel) {
-  return (voice * MODAL_STRUCK_MAX_MODES + mode) * 2 + channel;
+    return (voice * MODAL_STRUCK_MAX_MODES + mode) * 2 + channel;
 }
 
 // Parameter and table values live on a grid of 1/100000 (halves round up).
 inline double quantise(double x) { return roundHalfUp(x * MODAL_STRUCK_VALUE_SCALE) / MODAL_STRUCK_VALUE_SCALE; }
 
-template <typename T, int N> using Column = std::array<T, N>;
+template <typename T, int N>
+using Column = std::array<T, N>;
 using VoiceI32 = Column<int32_t, MODAL_STRUCK_MAX_VOICES>;
 using VoiceF32 = Column<float, MODAL_STRUCK_MAX_VOICES>;
 
@@ -58,43 +59,43 @@ using VoiceF32 = Column<float, MODAL_STRUCK_MAX_VOICES>;
 // in double and rounded when stored; the resonator update itself is single
 // precision.
 struct ModalStruckState {
-  VoiceI32 voiceActive;
-  VoiceI32 voiceStamp;
-  Column<float, MODAL_STRUCK_RESONATORS> modeGain;
-  Column<float, MODAL_STRUCK_RESONATORS> modeCos;
-  uint32_t tablesDirty;
-  VoiceI32 exciteRemaining;
-  VoiceI32 exciteLength;
-  VoiceI32 voiceAge;
-  VoiceF32 voiceGain;
-  Column<float, MODAL_STRUCK_RESONATORS> modeIm;
-  uint32_t noteCounter;
-  VoiceF32 noiseFiltered;
-  VoiceI32 voiceNote;
-  int32_t noteEntryCount;
-  Column<float, MODAL_STRUCK_MAX_NOTES> noteFrequency;
-  Column<float, MODAL_STRUCK_MAX_NOTES> noteGain;
-  Column<int32_t, MODAL_STRUCK_MAX_NOTES> noteMidi;
-  Column<int32_t, MODAL_STRUCK_MAX_NOTES> noteRecipe;
-  Column<float, MODAL_STRUCK_NOTE_MODES> noteModeGain;
-  Column<double, MODAL_STRUCK_PARAM_COUNT> params;
-  Column<float, MODAL_STRUCK_RESONATORS> modeRe;
-  Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeAmp;
-  int32_t recipeCount;
-  Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeDecay;
-  Column<float, MODAL_STRUCK_MAX_RECIPES> recipeGain;
-  Column<int32_t, MODAL_STRUCK_MAX_RECIPES> recipeModeCount;
-  Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeRatio;
-  VoiceI32 releaseLength;
-  VoiceI32 releaseRemaining;
-  Column<uint32_t, MODAL_STRUCK_MAX_VOICES> noiseState;
-  Column<float, MODAL_STRUCK_RESONATORS> modeSin;
-  double sampleRate;
-  VoiceF32 voiceVelocity;
-  int32_t voiceLimit;
-  // Modes the voice was started with. Modes beyond it have gain 0, so the frame
-  // loop skips their resonators; the output is the same as computing them.
-  VoiceI32 voiceModeCount;
+    VoiceI32 voiceActive;
+    VoiceI32 voiceStamp;
+    Column<float, MODAL_STRUCK_RESONATORS> modeGain;
+    Column<float, MODAL_STRUCK_RESONATORS> modeCos;
+    uint32_t tablesDirty;
+    VoiceI32 exciteRemaining;
+    VoiceI32 exciteLength;
+    VoiceI32 voiceAge;
+    VoiceF32 voiceGain;
+    Column<float, MODAL_STRUCK_RESONATORS> modeIm;
+    uint32_t noteCounter;
+    VoiceF32 noiseFiltered;
+    VoiceI32 voiceNote;
+    int32_t noteEntryCount;
+    Column<float, MODAL_STRUCK_MAX_NOTES> noteFrequency;
+    Column<float, MODAL_STRUCK_MAX_NOTES> noteGain;
+    Column<int32_t, MODAL_STRUCK_MAX_NOTES> noteMidi;
+    Column<int32_t, MODAL_STRUCK_MAX_NOTES> noteRecipe;
+    Column<float, MODAL_STRUCK_NOTE_MODES> noteModeGain;
+    Column<double, MODAL_STRUCK_PARAM_COUNT> params;
+    Column<float, MODAL_STRUCK_RESONATORS> modeRe;
+    Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeAmp;
+    int32_t recipeCount;
+    Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeDecay;
+    Column<float, MODAL_STRUCK_MAX_RECIPES> recipeGain;
+    Column<int32_t, MODAL_STRUCK_MAX_RECIPES> recipeModeCount;
+    Column<float, MODAL_STRUCK_RECIPE_MODES> recipeModeRatio;
+    VoiceI32 releaseLength;
+    VoiceI32 releaseRemaining;
+    Column<uint32_t, MODAL_STRUCK_MAX_VOICES> noiseState;
+    Column<float, MODAL_STRUCK_RESONATORS> modeSin;
+    double sampleRate;
+    VoiceF32 voiceVelocity;
+    int32_t voiceLimit;
+    // Modes the voice was started with. Modes beyond it have gain 0, so the frame
+    // loop skips their resonators; the output is the same as computing them.
+    VoiceI32 voiceModeCount;
 };
 
 // Rewrites every field of `state` as a fresh engine at `sampleRate` (in place, so
@@ -113,12 +114,12 @@ void resetModalStruckVoice(ModalStruckState& state, int voice);
 void startModalStruckVoice(ModalStruckState& state, int voice, int entry, double value, uint32_t stamp);
 
 struct StereoSample {
-  float left;
-  float right;
+    float left;
+    float right;
 };
 
 // Advances an active voice by one frame and returns its contribution; frees the
 // voice when its lifetime is over (after the contribution was taken).
 StereoSample advanceModalStruckVoice(ModalStruckState& state, int voice);
 
-} // namespace velto::kernel
+}  // namespace velto::kernel

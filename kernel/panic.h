@@ -20,7 +20,7 @@ void setPanicSink(velto_kernel_panic_sink sink, void* context);
 [[noreturn]] void kernelPanic(const char* message, FaultLocation location);
 
 inline void checkIndex(int index, int count) {
-  if (index < 0 || index >= count) kernelPanic(INDEX_OUT_OF_RANGE_MESSAGE, FaultLocation::IndexOutOfRange);
+    if (index < 0 || index >= count) kernelPanic(INDEX_OUT_OF_RANGE_MESSAGE, FaultLocation::IndexOutOfRange);
 }
 
-} // namespace velto::kernel
+}  // namespace velto::kernel

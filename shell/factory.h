@@ -21,9 +21,9 @@ inline constexpr const char* kProcessorSubCategories = "Instrument|Synth";
 extern const Steinberg::FUID kProcessorUid;
 extern const Steinberg::FUID kControllerUid;
 
-const Steinberg::PFactoryInfo& factoryInfo ();
+const Steinberg::PFactoryInfo& factoryInfo();
 // Built on first use and kept for the life of the module.
-const Steinberg::PClassInfo2& processorClassInfo ();
-const Steinberg::PClassInfo2& controllerClassInfo ();
+const Steinberg::PClassInfo2& processorClassInfo();
+const Steinberg::PClassInfo2& controllerClassInfo();
 
-} // namespace velto
+}  // namespace velto

@@ -12,7 +12,7 @@ namespace velto {
 // validator kind) of `previous`, the facts of `setup`, `latencySamples`, an
 // unreported tail and the audio buses of `component`: inputs, then outputs,
 // at most eight in all.
-HostFacts captureHostFacts (const HostFacts& previous, const Steinberg::Vst::ProcessSetup& setup,
-                            Steinberg::int32 latencySamples, Steinberg::Vst::AudioEffect& component);
+HostFacts captureHostFacts(const HostFacts& previous, const Steinberg::Vst::ProcessSetup& setup,
+                           Steinberg::int32 latencySamples, Steinberg::Vst::AudioEffect& component);
 
-} // namespace velto
+}  // namespace velto

@@ -9,10 +9,10 @@ extern "C" {
 // one entry and answers true; the first runs the module initialisation and
 // remembers the handle and the binary's path. A null handle is ignored and still
 // answers true.
-SMTG_EXPORT_SYMBOL bool ModuleEntry (void* sharedLibraryHandle);
+SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle);
 // Undoes one entry; the last runs the module de-initialisation and forgets the
 // handle and path. An exit without a matching entry answers false.
-SMTG_EXPORT_SYMBOL bool ModuleExit (void);
+SMTG_EXPORT_SYMBOL bool ModuleExit(void);
 }
 
 namespace velto {
@@ -20,9 +20,9 @@ namespace velto {
 inline constexpr int kModulePathCapacity = 2048;
 
 // The handle of the first entry, null while the module is not entered.
-void* getPlatformModuleHandle ();
+void* getPlatformModuleHandle();
 // The file-system path of the module binary (NUL-terminated, at most 2047 bytes),
 // empty while the module is not entered or when the path does not fit.
-const char* getPlatformModulePath ();
+const char* getPlatformModulePath();
 
-} // namespace velto
+}  // namespace velto

@@ -5,14 +5,8 @@
 
 namespace velto {
 
-Steinberg::FUnknown* createProcessorInstance (void* context)
-{
-	return VeltoProcessor::createInstance (context);
-}
+Steinberg::FUnknown* createProcessorInstance(void* context) { return VeltoProcessor::createInstance(context); }
 
-Steinberg::FUnknown* createControllerInstance (void* context)
-{
-	return VeltoController::createInstance (context);
-}
+Steinberg::FUnknown* createControllerInstance(void* context) { return VeltoController::createInstance(context); }
 
-} // namespace velto
+}  // namespace velto

@@ -6,7 +6,7 @@
 
 namespace velto {
 
-Steinberg::FUnknown* createProcessorInstance (void* context);
-Steinberg::FUnknown* createControllerInstance (void* context);
+Steinberg::FUnknown* createProcessorInstance(void* context);
+Steinberg::FUnknown* createControllerInstance(void* context);
 
-} // namespace velto
+}  // namespace velto

@@ -13,11 +13,11 @@ namespace velto {
 
 // Every readable point of parameters 0 to 9, in list order; other identifiers
 // have no effect. A null list is ignored.
-void queueParameterChanges (KernelEngine& engine, Steinberg::Vst::IParameterChanges* changes);
+void queueParameterChanges(KernelEngine& engine, Steinberg::Vst::IParameterChanges* changes);
 
 // Note-ons and note-offs; a note-on without a positive velocity ends the note.
 // Every event bus feeds the engine's route for it. Other event types and
 // events that cannot be fetched are skipped. A null list is ignored.
-void queueNoteEvents (KernelEngine& engine, Steinberg::Vst::IEventList* events);
+void queueNoteEvents(KernelEngine& engine, Steinberg::Vst::IEventList* events);
 
-} // namespace velto
+}  // namespace velto

@@ -16,7 +16,7 @@ inline constexpr const char* kJsonAttribute = "json";
 // Sends `size` bytes as the "json" attribute of a message named `id`. Reports
 // are best effort: without a host message factory, a peer, or memory for the
 // message, the answer is kResultFalse and nothing is thrown.
-Steinberg::tresult sendJsonMessage (const Steinberg::Vst::ComponentBase& sender, const char* id,
-                                    const void* bytes, std::size_t size);
+Steinberg::tresult sendJsonMessage(const Steinberg::Vst::ComponentBase& sender, const char* id, const void* bytes,
+                                   std::size_t size);
 
-} // namespace velto
+}  // namespace velto

@@ -8,6 +8,6 @@
 
 namespace velto {
 
-std::uint64_t silenceFlags (float* const* channels, std::int32_t channelCount, std::int32_t frames);
+std::uint64_t silenceFlags(float* const* channels, std::int32_t channelCount, std::int32_t frames);
 
-} // namespace velto
+}  // namespace velto

@@ -13,45 +13,44 @@
 
 namespace velto {
 
-class VeltoProcessor : public Steinberg::Vst::AudioEffect
-{
+class VeltoProcessor : public Steinberg::Vst::AudioEffect {
 public:
-	VeltoProcessor ();
+    VeltoProcessor();
 
-	// The factory's create function: a new processor holding one reference, or
-	// null when none can be made. Never throws into the host.
-	static Steinberg::FUnknown* createInstance (void* context);
+    // The factory's create function: a new processor holding one reference, or
+    // null when none can be made. Never throws into the host.
+    static Steinberg::FUnknown* createInstance(void* context);
 
-	Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
-	Steinberg::tresult PLUGIN_API setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs,
-	                                                  Steinberg::int32 numIns,
-	                                                  Steinberg::Vst::SpeakerArrangement* outputs,
-	                                                  Steinberg::int32 numOuts) override;
-	Steinberg::tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) override;
-	Steinberg::tresult PLUGIN_API setActive (Steinberg::TBool state) override;
-	Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
-	Steinberg::uint32 PLUGIN_API getLatencySamples () override;
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
 
-	const HostFacts& hostFacts () const { return facts; }
-	const KernelEngine& kernelEngine () const { return engine; }
+    const HostFacts& hostFacts() const { return facts; }
+    const KernelEngine& kernelEngine() const { return engine; }
 
-	OBJ_METHODS (VeltoProcessor, AudioEffect)
+    OBJ_METHODS(VeltoProcessor, AudioEffect)
 
 protected:
-	// Rebuilds the host facts from the current setup and buses and sends them.
-	void refreshHostFacts ();
-	// Moves the engine's realtime diagnostics into its store and sends the
-	// health report; `failed` when the processor could not be made ready.
-	void sendRuntimeDiagnostics (bool failed);
+    // Rebuilds the host facts from the current setup and buses and sends them.
+    void refreshHostFacts();
+    // Moves the engine's realtime diagnostics into its store and sends the
+    // health report; `failed` when the processor could not be made ready.
+    void sendRuntimeDiagnostics(bool failed);
 
 private:
-	// The engine's setup with the stored process setup; false also when it
-	// could not get the memory it needs.
-	bool setupEngine ();
-	Steinberg::tresult flushParameters (Steinberg::Vst::ProcessData& data);
+    // The engine's setup with the stored process setup; false also when it
+    // could not get the memory it needs.
+    bool setupEngine();
+    Steinberg::tresult flushParameters(Steinberg::Vst::ProcessData& data);
 
-	KernelEngine engine;
-	HostFacts facts;
+    KernelEngine engine;
+    HostFacts facts;
 };
 
-} // namespace velto
+}  // namespace velto

@@ -8,14 +8,13 @@
 namespace velto {
 namespace {
 
-double half(void*, std::uint32_t) {
-    return 0.5;
-}
+double half(void*, std::uint32_t) { return 0.5; }
 
 CcMap fullMap(std::uint32_t count, std::uint8_t valueMode) {
     CcMap map;
     for (std::uint32_t slot = 0; slot < count; ++slot) {
-        map.bindings[slot] = CcBinding{.param = static_cast<std::uint32_t>(slot % kParamCount), .cc = 1, .valueMode = valueMode};
+        map.bindings[slot] =
+            CcBinding{.param = static_cast<std::uint32_t>(slot % kParamCount), .cc = 1, .valueMode = valueMode};
     }
     map.count = count;
     return map;
@@ -31,9 +30,7 @@ void resolve(benchmark::State& bench, const CcMap& map) {
     }
 }
 
-void BM_OneAbsoluteBinding(benchmark::State& bench) {
-    resolve(bench, fullMap(1, kCcValueAbsolute));
-}
+void BM_OneAbsoluteBinding(benchmark::State& bench) { resolve(bench, fullMap(1, kCcValueAbsolute)); }
 BENCHMARK(BM_OneAbsoluteBinding);
 
 void BM_FullMapOfRelativeBindings(benchmark::State& bench) {

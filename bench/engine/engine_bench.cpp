@@ -21,54 +21,53 @@ constexpr double kLongestDecay = 2.5;
 constexpr double kRestrikeSeconds = 0.25;
 
 void countRealTime(benchmark::State& state, double framesPerIteration, double rate) {
-  state.counters["rtf"] =
-      benchmark::Counter(framesPerIteration * static_cast<double>(state.iterations()) / rate,
-                         benchmark::Counter::kIsRate);
+    state.counters["rtf"] = benchmark::Counter(framesPerIteration * static_cast<double>(state.iterations()) / rate,
+                                               benchmark::Counter::kIsRate);
 }
 
 void BM_BareKernel(benchmark::State& state) {
-  constexpr double rate = 48000;
-  KernelEngine owner;  // initialises the kernel runtime once, as the product does
-  owner.setup(rate, 128);
-  const KernelApi& kernel = staticKernelApi();
-  const auto handle = static_cast<std::uint32_t>(kernel.create(128, 0, 2, rate));
-  kernel.pushEvent(handle, 1, 0, 1, kChromaticBoard);
-  kernel.pushEvent(handle, 1, 0, 3, kLongestDecay);
-  const int restrikeBlocks = static_cast<int>(kRestrikeSeconds * rate / 128);
-  int block = 0;
-  for (auto _ : state) {
-    if (block++ % restrikeBlocks == 0) {
-      for (int v = 0; v < kVoices; ++v) kernel.pushEvent(handle, 2, 0, kFirstPitch + v, 0.8);
+    constexpr double rate = 48000;
+    KernelEngine owner;  // initialises the kernel runtime once, as the product does
+    owner.setup(rate, 128);
+    const KernelApi& kernel = staticKernelApi();
+    const auto handle = static_cast<std::uint32_t>(kernel.create(128, 0, 2, rate));
+    kernel.pushEvent(handle, 1, 0, 1, kChromaticBoard);
+    kernel.pushEvent(handle, 1, 0, 3, kLongestDecay);
+    const int restrikeBlocks = static_cast<int>(kRestrikeSeconds * rate / 128);
+    int block = 0;
+    for (auto _ : state) {
+        if (block++ % restrikeBlocks == 0) {
+            for (int v = 0; v < kVoices; ++v) kernel.pushEvent(handle, 2, 0, kFirstPitch + v, 0.8);
+        }
+        benchmark::DoNotOptimize(kernel.process(handle, 128));
     }
-    benchmark::DoNotOptimize(kernel.process(handle, 128));
-  }
-  kernel.destroy(handle);
-  countRealTime(state, 128, rate);
+    kernel.destroy(handle);
+    countRealTime(state, 128, rate);
 }
 BENCHMARK(BM_BareKernel);
 
 void renderEngine(benchmark::State& state, const KernelApi& kernel, double rate) {
-  const int frames = static_cast<int>(state.range(0));
-  KernelEngine engine(kernel);
-  if (!engine.setup(rate, frames)) {
-    state.SkipWithError("engine setup failed");
-    return;
-  }
-  engine.setParamValue(1, kChromaticBoard);
-  engine.setParamValue(3, kLongestDecay);
-  std::vector<float> left(frames), right(frames);
-  float* outputs[] = {left.data(), right.data()};
-  const int restrikeBlocks = std::max(1, static_cast<int>(kRestrikeSeconds * rate / frames));
-  int block = 0;
-  for (auto _ : state) {
-    if (block++ % restrikeBlocks == 0) {
-      for (int v = 0; v < kVoices; ++v) engine.pushNoteOn(kFirstPitch + v, 0.8, 0, 0, 0);
+    const int frames = static_cast<int>(state.range(0));
+    KernelEngine engine(kernel);
+    if (!engine.setup(rate, frames)) {
+        state.SkipWithError("engine setup failed");
+        return;
     }
-    engine.processBlock(nullptr, 0, outputs, 2, frames);
-    benchmark::DoNotOptimize(left.data());
-  }
-  if (engine.blockFailed()) state.SkipWithError("block failed");
-  countRealTime(state, frames, rate);
+    engine.setParamValue(1, kChromaticBoard);
+    engine.setParamValue(3, kLongestDecay);
+    std::vector<float> left(frames), right(frames);
+    float* outputs[] = {left.data(), right.data()};
+    const int restrikeBlocks = std::max(1, static_cast<int>(kRestrikeSeconds * rate / frames));
+    int block = 0;
+    for (auto _ : state) {
+        if (block++ % restrikeBlocks == 0) {
+            for (int v = 0; v < kVoices; ++v) engine.pushNoteOn(kFirstPitch + v, 0.8, 0, 0, 0);
+        }
+        engine.processBlock(nullptr, 0, outputs, 2, frames);
+        benchmark::DoNotOptimize(left.data());
+    }
+    if (engine.blockFailed()) state.SkipWithError("block failed");
+    countRealTime(state, frames, rate);
 }
 
 void BM_EngineDirect(benchmark::State& state) { renderEngine(state, staticKernelApi(), 48000); }
@@ -77,7 +76,7 @@ BENCHMARK(BM_EngineDirect)->Arg(32)->Arg(128)->Arg(512)->Arg(4096);
 void BM_EngineAdapter44100(benchmark::State& state) { renderEngine(state, test::kernel48kOnlyApi(), 44100); }
 BENCHMARK(BM_EngineAdapter44100)->Arg(32)->Arg(128)->Arg(512)->Arg(4096);
 
-} // namespace
-} // namespace velto
+}  // namespace
+}  // namespace velto
 
 BENCHMARK_MAIN();

@@ -30,24 +30,24 @@ constexpr double CHROMATIC = 0;
 constexpr int BLOCKS_PER_SECOND = static_cast<int>(RATE / BLOCK);
 
 void addRealTimeFactor(benchmark::State& st, double audioSecondsPerIteration) {
-  st.counters["rtf"] = benchmark::Counter(audioSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["rtf"] = benchmark::Counter(audioSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SoundingVoices(benchmark::State& st, double family) {
-  const KernelApi& k = staticKernelApi();
-  k.runtimeInit();
-  const auto h = static_cast<uint32_t>(k.create(BLOCK, 0, 2, RATE));
-  k.pushEvent(h, VELTO_KERNEL_EVENT_PARAMETER, 0, SLOT_FAMILY, family);
-  k.pushEvent(h, VELTO_KERNEL_EVENT_PARAMETER, 0, SLOT_LAYOUT, CHROMATIC);
-  int block = 0;
-  for (auto _ : st) {
-    if (block++ % BLOCKS_PER_SECOND == 0) {
-      for (int v = 0; v < VOICES; ++v) k.pushEvent(h, VELTO_KERNEL_EVENT_NOTE_ON, 0, FIRST_NOTE + v, 0.9);
+    const KernelApi& k = staticKernelApi();
+    k.runtimeInit();
+    const auto h = static_cast<uint32_t>(k.create(BLOCK, 0, 2, RATE));
+    k.pushEvent(h, VELTO_KERNEL_EVENT_PARAMETER, 0, SLOT_FAMILY, family);
+    k.pushEvent(h, VELTO_KERNEL_EVENT_PARAMETER, 0, SLOT_LAYOUT, CHROMATIC);
+    int block = 0;
+    for (auto _ : st) {
+        if (block++ % BLOCKS_PER_SECOND == 0) {
+            for (int v = 0; v < VOICES; ++v) k.pushEvent(h, VELTO_KERNEL_EVENT_NOTE_ON, 0, FIRST_NOTE + v, 0.9);
+        }
+        benchmark::DoNotOptimize(k.process(h, BLOCK));
     }
-    benchmark::DoNotOptimize(k.process(h, BLOCK));
-  }
-  k.destroy(h);
-  addRealTimeFactor(st, BLOCK / RATE);
+    k.destroy(h);
+    addRealTimeFactor(st, BLOCK / RATE);
 }
 BENCHMARK_CAPTURE(BM_SoundingVoices, music_box, 1.0);
 BENCHMARK_CAPTURE(BM_SoundingVoices, kalimba, 0.0);
@@ -55,42 +55,42 @@ BENCHMARK_CAPTURE(BM_SoundingVoices, kalimba, 0.0);
 constexpr int DECAY_SECONDS = 10;
 
 void strikeTwelve(KernelState& state) {
-  prepare(state, PrepareRecord{0, BLOCK, 2, RATE});
-  setParameter(state, "kalimba.layout", CHROMATIC);
-  for (int v = 0; v < VOICES; ++v) handleEvent(state, PROCESSOR_EVENT_NOTE_ON, FIRST_NOTE + v, 0.9);
+    prepare(state, PrepareRecord{0, BLOCK, 2, RATE});
+    setParameter(state, "kalimba.layout", CHROMATIC);
+    for (int v = 0; v < VOICES; ++v) handleEvent(state, PROCESSOR_EVENT_NOTE_ON, FIRST_NOTE + v, 0.9);
 }
 
 void renderDecay(KernelState& state, const BlockRecord& block, bool flushDenormals) {
-  for (int b = 0; b < DECAY_SECONDS * BLOCKS_PER_SECOND; ++b) {
-    if (flushDenormals) {
-      const RenderFloatingPointMode mode;
-      process(state, block);
-    } else {
-      process(state, block);
+    for (int b = 0; b < DECAY_SECONDS * BLOCKS_PER_SECOND; ++b) {
+        if (flushDenormals) {
+            const RenderFloatingPointMode mode;
+            process(state, block);
+        } else {
+            process(state, block);
+        }
     }
-  }
 }
 
 void BM_DecayTenSeconds(benchmark::State& st, bool flushDenormals) {
-  std::unique_ptr<KernelState> state = createState();
-  alignas(64) static float output[2 * BLOCK];
-  const BlockRecord block{BLOCK, BLOCK, 0, FloatView{output, 0}, 0, FloatView{output, 2 * BLOCK}, 2};
-  const unsigned callerMode = _mm_getcsr();
-  _mm_setcsr(callerMode & ~(MXCSR_FLUSH_TO_ZERO | MXCSR_DENORMALS_ARE_ZERO));
-  for (auto _ : st) {
-    st.PauseTiming();
-    strikeTwelve(*state);
-    st.ResumeTiming();
-    renderDecay(*state, block, flushDenormals);
-    benchmark::DoNotOptimize(output);
-  }
-  _mm_setcsr(callerMode);
-  addRealTimeFactor(st, DECAY_SECONDS);
+    std::unique_ptr<KernelState> state = createState();
+    alignas(64) static float output[2 * BLOCK];
+    const BlockRecord block{BLOCK, BLOCK, 0, FloatView{output, 0}, 0, FloatView{output, 2 * BLOCK}, 2};
+    const unsigned callerMode = _mm_getcsr();
+    _mm_setcsr(callerMode & ~(MXCSR_FLUSH_TO_ZERO | MXCSR_DENORMALS_ARE_ZERO));
+    for (auto _ : st) {
+        st.PauseTiming();
+        strikeTwelve(*state);
+        st.ResumeTiming();
+        renderDecay(*state, block, flushDenormals);
+        benchmark::DoNotOptimize(output);
+    }
+    _mm_setcsr(callerMode);
+    addRealTimeFactor(st, DECAY_SECONDS);
 }
 BENCHMARK_CAPTURE(BM_DecayTenSeconds, flush_to_zero, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_DecayTenSeconds, subnormals_kept, false)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
-} // namespace velto::kernel
+}  // namespace
+}  // namespace velto::kernel
 
 BENCHMARK_MAIN();

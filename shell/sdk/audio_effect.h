@@ -10,49 +10,47 @@
 namespace Steinberg {
 namespace Vst {
 
-class AudioEffect : public Component, public IAudioProcessor, public IProcessContextRequirements
-{
+class AudioEffect : public Component, public IAudioProcessor, public IProcessContextRequirements {
 public:
-	AudioEffect ();
+    AudioEffect();
 
-	AudioBus* addAudioInput (const TChar* name, SpeakerArrangement arr, BusType busType = kMain,
-	                         int32 flags = BusInfo::kDefaultActive);
-	AudioBus* addAudioOutput (const TChar* name, SpeakerArrangement arr, BusType busType = kMain,
-	                          int32 flags = BusInfo::kDefaultActive);
-	EventBus* addEventInput (const TChar* name, int32 channels = 16, BusType busType = kMain,
-	                         int32 flags = BusInfo::kDefaultActive);
-	EventBus* addEventOutput (const TChar* name, int32 channels = 16, BusType busType = kMain,
-	                          int32 flags = BusInfo::kDefaultActive);
+    AudioBus* addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType = kMain,
+                            int32 flags = BusInfo::kDefaultActive);
+    AudioBus* addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType = kMain,
+                             int32 flags = BusInfo::kDefaultActive);
+    EventBus* addEventInput(const TChar* name, int32 channels = 16, BusType busType = kMain,
+                            int32 flags = BusInfo::kDefaultActive);
+    EventBus* addEventOutput(const TChar* name, int32 channels = 16, BusType busType = kMain,
+                             int32 flags = BusInfo::kDefaultActive);
 
-	// Null when the index names no bus.
-	AudioBus* getAudioInput (int32 index);
-	AudioBus* getAudioOutput (int32 index);
-	EventBus* getEventInput (int32 index);
-	EventBus* getEventOutput (int32 index);
+    // Null when the index names no bus.
+    AudioBus* getAudioInput(int32 index);
+    AudioBus* getAudioOutput(int32 index);
+    EventBus* getEventInput(int32 index);
+    EventBus* getEventOutput(int32 index);
 
-	tresult PLUGIN_API setBusArrangements (SpeakerArrangement* inputs, int32 numIns,
-	                                       SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
-	tresult PLUGIN_API getBusArrangement (BusDirection dir, int32 index,
-	                                      SpeakerArrangement& arr) SMTG_OVERRIDE;
-	tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) SMTG_OVERRIDE;
-	uint32 PLUGIN_API getLatencySamples () SMTG_OVERRIDE { return 0; }
-	tresult PLUGIN_API setupProcessing (ProcessSetup& newSetup) SMTG_OVERRIDE;
-	tresult PLUGIN_API setProcessing (TBool /*state*/) SMTG_OVERRIDE { return kNotImplemented; }
-	tresult PLUGIN_API process (ProcessData& /*data*/) SMTG_OVERRIDE { return kNotImplemented; }
-	uint32 PLUGIN_API getTailSamples () SMTG_OVERRIDE { return kNoTail; }
+    tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                          int32 numOuts) SMTG_OVERRIDE;
+    tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) SMTG_OVERRIDE;
+    tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) SMTG_OVERRIDE;
+    uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE { return 0; }
+    tresult PLUGIN_API setupProcessing(ProcessSetup& newSetup) SMTG_OVERRIDE;
+    tresult PLUGIN_API setProcessing(TBool /*state*/) SMTG_OVERRIDE { return kNotImplemented; }
+    tresult PLUGIN_API process(ProcessData& /*data*/) SMTG_OVERRIDE { return kNotImplemented; }
+    uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE { return kNoTail; }
 
-	uint32 PLUGIN_API getProcessContextRequirements () SMTG_OVERRIDE { return 0; }
+    uint32 PLUGIN_API getProcessContextRequirements() SMTG_OVERRIDE { return 0; }
 
-	OBJ_METHODS (AudioEffect, Component)
-	DEFINE_INTERFACES
-		DEF_INTERFACE (IAudioProcessor)
-		DEF_INTERFACE (IProcessContextRequirements)
-	END_DEFINE_INTERFACES (Component)
-	REFCOUNT_METHODS (Component)
+    OBJ_METHODS(AudioEffect, Component)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IAudioProcessor)
+    DEF_INTERFACE(IProcessContextRequirements)
+    END_DEFINE_INTERFACES(Component)
+    REFCOUNT_METHODS(Component)
 
 protected:
-	ProcessSetup processSetup;
+    ProcessSetup processSetup;
 };
 
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

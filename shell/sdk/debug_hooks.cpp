@@ -12,37 +12,32 @@
 
 namespace {
 
-bool debuggerAttached ()
-{
-	FILE* status = std::fopen ("/proc/self/status", "r");
-	if (status == nullptr)
-		return false;
-	char line[256];
-	bool attached = false;
-	while (std::fgets (line, sizeof (line), status) != nullptr)
-	{
-		if (std::strncmp (line, "TracerPid:", 10) == 0)
-		{
-			attached = std::strtol (line + 10, nullptr, 10) != 0;
-			break;
-		}
-	}
-	std::fclose (status);
-	return attached;
+bool debuggerAttached() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return false;
+    char line[256];
+    bool attached = false;
+    while (std::fgets(line, sizeof(line), status) != nullptr) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            attached = std::strtol(line + 10, nullptr, 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return attached;
 }
 
-bool reportAssertion (const char* message)
-{
-	std::fprintf (stderr, "velto-plugin-shell: SDK assertion: %s", message);
-	return debuggerAttached ();
+bool reportAssertion(const char* message) {
+    std::fprintf(stderr, "velto-plugin-shell: SDK assertion: %s", message);
+    return debuggerAttached();
 }
 
 const bool installed = [] {
-	gAssertionHandler = reportAssertion;
-	return true;
+    gAssertionHandler = reportAssertion;
+    return true;
 }();
 
-} // namespace
+}  // namespace
 
 #endif
 

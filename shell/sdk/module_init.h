@@ -7,22 +7,20 @@
 
 namespace Steinberg {
 
-using ModuleFunction = void (*) ();
+using ModuleFunction = void (*)();
 
 constexpr uint32 kDefaultModuleOrder = 50;
 
-struct ModuleInitializer
-{
-	explicit ModuleInitializer (ModuleFunction function, uint32 order = kDefaultModuleOrder);
+struct ModuleInitializer {
+    explicit ModuleInitializer(ModuleFunction function, uint32 order = kDefaultModuleOrder);
 };
 
-struct ModuleTerminator
-{
-	explicit ModuleTerminator (ModuleFunction function, uint32 order = kDefaultModuleOrder);
+struct ModuleTerminator {
+    explicit ModuleTerminator(ModuleFunction function, uint32 order = kDefaultModuleOrder);
 };
 
 // Run by the module entry on the first entry and the last exit; both answer true.
-bool InitModule ();
-bool DeinitModule ();
+bool InitModule();
+bool DeinitModule();
 
-} // namespace Steinberg
+}  // namespace Steinberg

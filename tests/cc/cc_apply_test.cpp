@@ -19,9 +19,7 @@ constexpr velto_param_desc kOneOptionDesc{0, "o", "O", "G", kList, 0.0, 0.0, 0.0
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-CcBinding curve(std::uint8_t shape) {
-    return CcBinding{.curve = shape};
-}
+CcBinding curve(std::uint8_t shape) { return CcBinding{.curve = shape}; }
 
 CcBinding range(bool hasMin, double min, bool hasMax, double max) {
     return CcBinding{.hasMin = hasMin, .hasMax = hasMax, .min = min, .max = max};
@@ -35,9 +33,7 @@ struct ApplyCase {
     double expected;
 };
 
-double p(int position) {
-    return position / 127.0;
-}
+double p(int position) { return position / 127.0; }
 
 const ApplyCase kApplyCases[] = {
     {"value above 127 reads as 127", {}, &kPluck, 200, 1.0},

@@ -9,9 +9,7 @@
 namespace velto {
 namespace {
 
-double half(void*, std::uint32_t) {
-    return 0.5;
-}
+double half(void*, std::uint32_t) { return 0.5; }
 
 TEST(CcRealtime, ReadingResolvingAndRecordingAllocateNothing) {
     CcMap map;

@@ -12,13 +12,9 @@ constexpr std::uint32_t kPluck = 2;  // continuous 0..1, so position k maps to k
 constexpr int kCc = 7;
 constexpr int kNone = -1;
 
-double at(int position) {
-    return position / 127.0;
-}
+double at(int position) { return position / 127.0; }
 
-double readCurrent(void* user, std::uint32_t) {
-    return *static_cast<double*>(user);
-}
+double readCurrent(void* user, std::uint32_t) { return *static_cast<double*>(user); }
 
 CcBinding pluckBinding(std::uint8_t valueMode = kCcValueAbsolute, std::uint8_t takeover = kCcTakeoverImmediate) {
     return CcBinding{.param = kPluck, .cc = kCc, .valueMode = valueMode, .takeover = takeover};
@@ -61,24 +57,15 @@ struct RelativeCase {
 };
 
 const RelativeCase kRelativeCases[] = {
-    {kCcValueRelativeSignedBit, 50, 65, 51},
-    {kCcValueRelativeSignedBit, 50, 70, 56},
-    {kCcValueRelativeSignedBit, 50, 1, 49},
-    {kCcValueRelativeSignedBit, 50, 10, 40},
-    {kCcValueRelativeSignedBit, 50, 64, kNone},
-    {kCcValueRelativeSignedBit, 50, 0, kNone},
-    {kCcValueRelativeSignedBit, 120, 127, 127},
-    {kCcValueRelativeSignedBit, kNone, 65, 1},
-    {kCcValueRelativeBinaryOffset, 50, 63, 49},
-    {kCcValueRelativeBinaryOffset, 50, 66, 52},
-    {kCcValueRelativeBinaryOffset, 50, 64, kNone},
-    {kCcValueRelativeBinaryOffset, 50, 0, 0},
-    {kCcValueRelativeTwosComplement, 50, 127, 49},
-    {kCcValueRelativeTwosComplement, 50, 1, 51},
-    {kCcValueRelativeTwosComplement, 50, 63, 113},
-    {kCcValueRelativeTwosComplement, 50, 65, 0},
-    {kCcValueRelativeTwosComplement, 50, 64, kNone},
-    {kCcValueRelativeTwosComplement, 50, 0, kNone},
+    {kCcValueRelativeSignedBit, 50, 65, 51},         {kCcValueRelativeSignedBit, 50, 70, 56},
+    {kCcValueRelativeSignedBit, 50, 1, 49},          {kCcValueRelativeSignedBit, 50, 10, 40},
+    {kCcValueRelativeSignedBit, 50, 64, kNone},      {kCcValueRelativeSignedBit, 50, 0, kNone},
+    {kCcValueRelativeSignedBit, 120, 127, 127},      {kCcValueRelativeSignedBit, kNone, 65, 1},
+    {kCcValueRelativeBinaryOffset, 50, 63, 49},      {kCcValueRelativeBinaryOffset, 50, 66, 52},
+    {kCcValueRelativeBinaryOffset, 50, 64, kNone},   {kCcValueRelativeBinaryOffset, 50, 0, 0},
+    {kCcValueRelativeTwosComplement, 50, 127, 49},   {kCcValueRelativeTwosComplement, 50, 1, 51},
+    {kCcValueRelativeTwosComplement, 50, 63, 113},   {kCcValueRelativeTwosComplement, 50, 65, 0},
+    {kCcValueRelativeTwosComplement, 50, 64, kNone}, {kCcValueRelativeTwosComplement, 50, 0, kNone},
 };
 
 TEST(CcResolveRelative, StepsFromTheNearestPositionOfTheCurrentValue) {
@@ -132,8 +119,17 @@ void expectSequence(Router& router, std::initializer_list<Step> steps) {
 
 TEST(CcResolveToggle, FlipsOnRisingEdgesOnly) {
     Router router(pluckBinding(kCcValueToggle));
-    expectSequence(router, {{0, kNone}, {127, 1.0}, {127, kNone}, {0, kNone}, {127, 0.0}, {100, kNone},
-                            {63, kNone}, {64, 1.0}, {200, kNone}, {-5, kNone}, {200, 0.0}});
+    expectSequence(router, {{0, kNone},
+                            {127, 1.0},
+                            {127, kNone},
+                            {0, kNone},
+                            {127, 0.0},
+                            {100, kNone},
+                            {63, kNone},
+                            {64, 1.0},
+                            {200, kNone},
+                            {-5, kNone},
+                            {200, 0.0}});
 }
 
 TEST(CcResolveToggle, WithoutMemoryEveryHighValueActs) {
@@ -170,7 +166,7 @@ TEST(CcResolvePickup, EngagesOnReachingOrCrossingThePosition) {
         int value;
         bool engages;
     } cases[] = {{kNone, 100, true}, {kNone, 101, false}, {99, 101, true}, {120, 80, true},
-                 {101, 127, false},  {99, 0, false},     {101, 100, true}};
+                 {101, 127, false},  {99, 0, false},      {101, 100, true}};
     for (const auto& c : cases) {
         Router router(pluckBinding(kCcValueAbsolute, kCcTakeoverPickup));
         router.current = at(100);
@@ -209,12 +205,11 @@ TEST(CcResolveScaled, MovesTheParameterInProportionToTheRemainingTravel) {
         int value;
         int expectedPosition;
     } cases[] = {
-        {100, 0, 64, 114},   // 100 + 64 * 27 / 127 = 113.6
-        {100, 64, 32, 50},   // 100 - 32 * 100 / 64
-        {100, 0, 127, 127},  // both reach the top together
-        {100, 127, 0, 0},
-        {0, 10, 20, 11},     // 10 * 127 / 117 = 10.85
-        {127, 100, 90, 114}, // 127 - 10 * 127 / 100 = 114.3
+        {100, 0, 64, 114},                      // 100 + 64 * 27 / 127 = 113.6
+        {100, 64, 32, 50},                      // 100 - 32 * 100 / 64
+        {100, 0, 127, 127},                     // both reach the top together
+        {100, 127, 0, 0},     {0, 10, 20, 11},  // 10 * 127 / 117 = 10.85
+        {127, 100, 90, 114},                    // 127 - 10 * 127 / 100 = 114.3
         {100, 64, 64, kNone},
     };
     for (const auto& c : cases) {

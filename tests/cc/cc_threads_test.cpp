@@ -84,9 +84,7 @@ TEST(CcMapStoreThreads, ReaderOnlyEverHoldsLiveWholeMaps) {
 
 // Channel derived from controller and value, so a record mixing two
 // recordings would show.
-int channelFor(int controller, int value) {
-    return (controller + value) & 0x0F;
-}
+int channelFor(int controller, int value) { return (controller + value) & 0x0F; }
 
 TEST(CcActivityFeedThreads, DrainerGetsTheLatestValueOfEveryControllerInOrder) {
     constexpr int kRounds = 128;  // each controller counts 0..127 once

@@ -25,9 +25,7 @@ FailingAllocations::FailingAllocations(std::size_t allowed) {
     tFailing = true;
 }
 
-FailingAllocations::~FailingAllocations() {
-    tFailing = false;
-}
+FailingAllocations::~FailingAllocations() { tFailing = false; }
 
 }  // namespace velto::test
 
@@ -35,12 +33,6 @@ void* operator new(std::size_t size) {
     if (void* p = allocateOrNull(size)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocateOrNull(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }

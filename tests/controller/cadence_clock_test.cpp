@@ -52,8 +52,8 @@ TEST(CadenceClock, InertWithoutARunLoop) {
     TestHost noRunLoop(u"Host", false);
     TestHost refusing(u"Host", true);
     refusing.runLoop.refuseTimers = true;
-    for (FUnknown* source : {static_cast<FUnknown*>(nullptr), static_cast<FUnknown*>(&noRunLoop),
-                             static_cast<FUnknown*>(&refusing)}) {
+    for (FUnknown* source :
+         {static_cast<FUnknown*>(nullptr), static_cast<FUnknown*>(&noRunLoop), static_cast<FUnknown*>(&refusing)}) {
         VeltoCadenceClock* clock = veltoStartCadenceClock(&countTick, &ticks, 0.1, source);
         ASSERT_NE(clock, nullptr);
         EXPECT_FALSE(veltoCadenceClockIsLive(clock));

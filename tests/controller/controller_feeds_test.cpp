@@ -33,11 +33,8 @@ TEST(ControllerFeeds, HostFactsAcceptedOnlyWhole) {
         std::optional<std::string> json;
         bool adopted;
     } cases[] = {
-        {"missing", std::nullopt, false},
-        {"empty", std::string(), false},
-        {"one short", good.substr(0, 1311), false},
-        {"one long", good + 'x', false},
-        {"whole", good, true},
+        {"missing", std::nullopt, false}, {"empty", std::string(), false}, {"one short", good.substr(0, 1311), false},
+        {"one long", good + 'x', false},  {"whole", good, true},
     };
     for (const auto& c : cases) {
         IPtr<VeltoController> fresh = owned(new VeltoController);
@@ -48,7 +45,8 @@ TEST(ControllerFeeds, HostFactsAcceptedOnlyWhole) {
 
     ASSERT_EQ(controller.notify(processorMessage("velto.diag.hostFacts", good)), kResultOk);
     EXPECT_EQ(controller.hostFacts().maxBlockFrames, 512);
-    EXPECT_EQ(lastEventText(controller), "\"kind\":\"sampleRateChanged\",\"detail\":{\"sampleRate\":48000,\"previous\":0}}");
+    EXPECT_EQ(lastEventText(controller),
+              "\"kind\":\"sampleRateChanged\",\"detail\":{\"sampleRate\":48000,\"previous\":0}}");
 
     // The same record again is no change.
     const std::uint32_t events = controller.lifecycleLog().count();
@@ -91,12 +89,8 @@ TEST(ControllerFeeds, RuntimeHealthReportsWithinBounds) {
         std::optional<std::string> json;
         bool stored;
     } cases[] = {
-        {std::nullopt, false},
-        {std::string(), false},
-        {std::string("{"), true},
-        {std::string(65536, 'r'), true},
-        {std::string(65537, 'r'), false},
-        {std::string("{\"a\":\"\0\"}", 9), true},
+        {std::nullopt, false},           {std::string(), false},           {std::string("{"), true},
+        {std::string(65536, 'r'), true}, {std::string(65537, 'r'), false}, {std::string("{\"a\":\"\0\"}", 9), true},
     };
     for (const auto& c : cases) {
         ControllerRig rig;
@@ -110,8 +104,8 @@ TEST(ControllerFeeds, RuntimeHealthReportsWithinBounds) {
             continue;
         }
         EXPECT_EQ(rig.controller->runtimeHealthJson(), *c.json);
-        EXPECT_EQ(lastEventText(*rig.controller),
-                  "\"kind\":\"runtimeDiagnostic\",\"detail\":{\"reportBytes\":" + std::to_string(c.json->size()) + "}}");
+        EXPECT_EQ(lastEventText(*rig.controller), "\"kind\":\"runtimeDiagnostic\",\"detail\":{\"reportBytes\":" +
+                                                      std::to_string(c.json->size()) + "}}");
         ASSERT_EQ(rig.page.size(), 1u);
         EXPECT_EQ(rig.page[0], "{\"type\":\"velto.runtimeDiagnostics\",\"report\":" + *c.json + "}");
     }

@@ -18,8 +18,8 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using velto::host::EditKind;
 
-const char* const kPresetNames[] = {"Classic Voradez", "Buzzy Mbira",  "Soft Thumb",        "Deep Marimbula-ish",
-                                    "Wide Lullaby",    "Dream Box",    "Antique Music Box", "Toy Ballerina"};
+const char* const kPresetNames[] = {"Classic Voradez", "Buzzy Mbira", "Soft Thumb",        "Deep Marimbula-ish",
+                                    "Wide Lullaby",    "Dream Box",   "Antique Music Box", "Toy Ballerina"};
 
 TEST(FactoryPresets, TableMeansWhatItSays) {
     const struct {
@@ -28,8 +28,8 @@ TEST(FactoryPresets, TableMeansWhatItSays) {
         double decay;
         double release;
     } rows[] = {
-        {0, "Voradez 17", 1.0, 0.5},  {1, "Voradez 17", 1.25, 0.7},  {2, "Voradez 17", 1.15, 0.85},
-        {3, "Voradez 8", 1.9, 1.1},   {4, "Voradez 8", 1.6, 1.4},    {5, "Music Box 18", 1.5, 1.2},
+        {0, "Voradez 17", 1.0, 0.5},    {1, "Voradez 17", 1.25, 0.7},    {2, "Voradez 17", 1.15, 0.85},
+        {3, "Voradez 8", 1.9, 1.1},     {4, "Voradez 8", 1.6, 1.4},      {5, "Music Box 18", 1.5, 1.2},
         {6, "Music Box 18", 0.85, 0.4}, {7, "Music Box 18", 0.45, 0.15},
     };
     for (const auto& row : rows) {
@@ -80,19 +80,10 @@ TEST(FactoryPresets, ProgramChangeAppliesThePreset) {
         double value;
         int preset;
     } cases[] = {
-        {0.0, 0},
-        {1.0 / 7.0, 1},
-        {0.0714, 0},
-        {0.0715, 1},
+        {0.0, 0},       {1.0 / 7.0, 1}, {0.0714, 0}, {0.0715, 1},
         {0.5, 4},  // 3.5 rounds away from zero
-        {6.0 / 7.0, 6},
-        {0.92, 6},
-        {0.93, 7},
-        {1.0, 7},
-        {1.5, 7},
-        {-0.05, 0},
-        {-0.2, 7},
-        {std::numeric_limits<double>::quiet_NaN(), 7},
+        {6.0 / 7.0, 6}, {0.92, 6},      {0.93, 7},   {1.0, 7},
+        {1.5, 7},       {-0.05, 0},     {-0.2, 7},   {std::numeric_limits<double>::quiet_NaN(), 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -177,9 +168,11 @@ TEST(FactoryPresets, HostChangesReachThePage) {
     EXPECT_EQ(rig.controller->setParamNormalized(1, 1.0), kResultOk);
     EXPECT_EQ(rig.controller->setParamNormalized(777, 0.5), kResultFalse);
     ASSERT_EQ(rig.page.size(), 2u);
-    EXPECT_EQ(rig.page[0],
-              "{\"type\":\"velto.paramChanged\",\"path\":\"tine.decay\",\"value\":1.25,\"normalized\":0.4565217391304348}");
-    EXPECT_EQ(rig.page[1], "{\"type\":\"velto.paramChanged\",\"path\":\"kalimba.layout\",\"value\":3,\"normalized\":1}");
+    EXPECT_EQ(
+        rig.page[0],
+        "{\"type\":\"velto.paramChanged\",\"path\":\"tine.decay\",\"value\":1.25,\"normalized\":0.4565217391304348}");
+    EXPECT_EQ(rig.page[1],
+              "{\"type\":\"velto.paramChanged\",\"path\":\"kalimba.layout\",\"value\":3,\"normalized\":1}");
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ TEST(HostIdentity, CapturedAtInitialize) {
 TEST(HostIdentity, NoNameWithoutAHost) {
     TestHost failing(u"pluginval");
     failing.nameFails = true;
-    for (Steinberg::FUnknown* context : {static_cast<Steinberg::FUnknown*>(nullptr),
-                                         static_cast<Steinberg::FUnknown*>(&failing)}) {
+    for (Steinberg::FUnknown* context :
+         {static_cast<Steinberg::FUnknown*>(nullptr), static_cast<Steinberg::FUnknown*>(&failing)}) {
         Steinberg::IPtr<VeltoController> controller = Steinberg::owned(new VeltoController);
         ASSERT_EQ(controller->initialize(context), Steinberg::kResultOk);
         EXPECT_STREQ(controller->hostFacts().hostName, "");

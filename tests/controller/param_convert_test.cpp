@@ -76,7 +76,8 @@ TEST(ParamConvert, ToPlain) {
         {row("kalimba.layout"), kNaN, 0.0},
         {kToggleRow, kNaN, 0.0},
     };
-    for (const auto& c : cases) EXPECT_EQ(paramToPlain(c.desc, c.normalized), c.plain) << c.desc.path << " " << c.normalized;
+    for (const auto& c : cases)
+        EXPECT_EQ(paramToPlain(c.desc, c.normalized), c.plain) << c.desc.path << " " << c.normalized;
 }
 
 TEST(ParamConvert, ToNormalizedClampsAndNeverRoundsToSteps) {
@@ -127,7 +128,8 @@ TEST(ParamConvert, ToText) {
         {kUnlabelledList, 0.5, "2"},
         {kStepped, 0.3, "2.5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(paramToText(c.desc, c.normalized), c.text) << c.desc.path << " " << c.normalized;
+    for (const auto& c : cases)
+        EXPECT_EQ(paramToText(c.desc, c.normalized), c.text) << c.desc.path << " " << c.normalized;
 }
 
 TEST(ParamConvert, FromText) {

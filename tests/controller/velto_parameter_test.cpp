@@ -130,9 +130,21 @@ TEST(VeltoParameter, PlainConversionsClampAndRound) {
 }
 
 TEST(VeltoParameter, LongTextIsCutNotOverrun) {
-    const velto_param_desc longRow = {0,  "test.long", "A title far longer than the host's one hundred and twenty-eight "
-                                      "unit fields can hold, so that the copy must be cut before it runs over and on and on",
-                                      "Test", kContinuous, 0, 1, 0, 0, 0, nullptr, 0, nullptr};
+    const velto_param_desc longRow = {
+        0,
+        "test.long",
+        "A title far longer than the host's one hundred and twenty-eight "
+        "unit fields can hold, so that the copy must be cut before it runs over and on and on",
+        "Test",
+        kContinuous,
+        0,
+        1,
+        0,
+        0,
+        0,
+        nullptr,
+        0,
+        nullptr};
     IPtr<VeltoParameter> parameter = owned(new VeltoParameter(longRow));
     const ParameterInfo& info = parameter->getInfo();
     EXPECT_EQ(ascii(info.title).size(), 127u);

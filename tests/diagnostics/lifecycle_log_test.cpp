@@ -1,5 +1,5 @@
-#include "diagnostics/lifecycle_json.h"
 #include "diagnostics/lifecycle_log.h"
+#include "diagnostics/lifecycle_json.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +30,30 @@ std::string eventJson(const DiagnosticLifecycleEvent& event) {
 }
 
 TEST(LifecycleKind, NamesRoundTrip) {
-    const char* expected[] = {"created", "configured", "activated", "deactivated", "reset", "destroyed",
-                              "editorOpened", "editorClosed", "editorError", "stateSaved", "stateRestored",
-                              "presetLoaded", "presetSaved", "latencyChanged", "tailChanged", "tempoChanged",
-                              "timeSignatureChanged", "sampleRateChanged", "blockSizeChanged", "busLayoutChanged",
-                              "processModeChanged", "bypassChanged", "ccMapChanged", "stimulus",
+    const char* expected[] = {"created",
+                              "configured",
+                              "activated",
+                              "deactivated",
+                              "reset",
+                              "destroyed",
+                              "editorOpened",
+                              "editorClosed",
+                              "editorError",
+                              "stateSaved",
+                              "stateRestored",
+                              "presetLoaded",
+                              "presetSaved",
+                              "latencyChanged",
+                              "tailChanged",
+                              "tempoChanged",
+                              "timeSignatureChanged",
+                              "sampleRateChanged",
+                              "blockSizeChanged",
+                              "busLayoutChanged",
+                              "processModeChanged",
+                              "bypassChanged",
+                              "ccMapChanged",
+                              "stimulus",
                               "runtimeDiagnostic"};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const Kind kind = static_cast<Kind>(i);
@@ -79,9 +98,8 @@ TEST(LifecycleEvent, OmitsAbsentFrameAndDetailsAndWritesNonFiniteAsNull) {
 
     DiagnosticLifecycleEvent event = makeEvent(100000, NAN, 0, Kind::kLatencyChanged);
     event.addNumber("latencySamples", INFINITY).addBool("reported", true);
-    EXPECT_EQ(eventJson(event),
-              R"({"seq":1e+05,"timeMs":null,"atFrame":0,"kind":"latencyChanged",)"
-              R"("detail":{"latencySamples":null,"reported":true}})");
+    EXPECT_EQ(eventJson(event), R"({"seq":1e+05,"timeMs":null,"atFrame":0,"kind":"latencyChanged",)"
+                                R"("detail":{"latencySamples":null,"reported":true}})");
 
     EXPECT_EQ(eventJson(makeEvent(2, 1.0, -1, static_cast<Kind>(200))),
               R"({"seq":2,"timeMs":1,"kind":"runtimeDiagnostic"})");

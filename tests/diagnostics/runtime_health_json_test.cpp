@@ -182,7 +182,11 @@ TEST(RuntimeHealthJson, FullStoreIsOneValidDocument) {
     ASSERT_TRUE(skipValue(reader, 0));
     EXPECT_TRUE(reader.atEnd());
     EXPECT_EQ(between(text, "\"diagnostics\":", ','), "32");
-    EXPECT_EQ(between(text, "\"firstError\":{\"format\":\"velto-plugin-runtime-diagnostic/v1\",\"schemaVersion\":1,\"sequence\":", ','), "3");
+    EXPECT_EQ(
+        between(
+            text,
+            "\"firstError\":{\"format\":\"velto-plugin-runtime-diagnostic/v1\",\"schemaVersion\":1,\"sequence\":", ','),
+        "3");
 }
 
 TEST(RuntimeDiagnosticsMessage, WrapsTheReportUnchanged) {

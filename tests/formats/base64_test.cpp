@@ -50,13 +50,13 @@ TEST(Base64Decode, AcceptsAndRejects) {
         {"QQ==", true, {0x41}},
         {"Zm8=", true, {'f', 'o'}},
         {"Zm9vYmFy", true, ascii("foobar")},
-        {"QQ=", false, {}},        // length not a multiple of four
-        {"Q===", false, {}},       // padding in the second place
-        {"=QQQ", false, {}},       // padding in the first place
-        {"QQ==QQ==", false, {}},   // padding before the last group
-        {"Zm9v\nYmFy", false, {}}, // whitespace is not part of the alphabet
+        {"QQ=", false, {}},         // length not a multiple of four
+        {"Q===", false, {}},        // padding in the second place
+        {"=QQQ", false, {}},        // padding in the first place
+        {"QQ==QQ==", false, {}},    // padding before the last group
+        {"Zm9v\nYmFy", false, {}},  // whitespace is not part of the alphabet
         {"Zm9 ", false, {}},
-        {"Zm9-", false, {}},       // no URL-safe alphabet
+        {"Zm9-", false, {}},  // no URL-safe alphabet
         {"Zm9_", false, {}},
     };
     for (const auto& c : cases) {

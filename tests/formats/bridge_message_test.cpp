@@ -136,8 +136,8 @@ TEST(BridgeMessage, ReadsFeedsAndTheStimulusKind) {
     EXPECT_EQ(message.stimulusKind, "sine");
     EXPECT_EQ(message.stimulus.frequencyHz, 440.0);
 
-    const char* const names[] = {"host", "transport", "midi",     "midiOut", "meters", "scope",
-                                 "lifecycle", "counters", "params", "presets", "clock"};
+    const char* const names[] = {"host",      "transport", "midi",   "midiOut", "meters", "scope",
+                                 "lifecycle", "counters",  "params", "presets", "clock"};
     std::uint32_t bit = 1;
     for (const char* name : names) {
         EXPECT_EQ(diagnosticFeedBit(name), bit) << name;

@@ -75,7 +75,8 @@ TEST(CcMapJson, WritesTheExactDocument) {
 
 TEST(CcMapJson, WritesEveryEnumerationName) {
     const char* const curves[] = {"", R"(,"curve":"exp")", R"(,"curve":"log")", R"(,"curve":"s-curve")"};
-    const char* const modes[] = {"", R"(,"valueMode":"relative-signed-bit")", R"(,"valueMode":"relative-binary-offset")",
+    const char* const modes[] = {"", R"(,"valueMode":"relative-signed-bit")",
+                                 R"(,"valueMode":"relative-binary-offset")",
                                  R"(,"valueMode":"relative-twos-complement")", R"(,"valueMode":"toggle")"};
     const char* const takeovers[] = {"", R"(,"takeover":"pickup")", R"(,"takeover":"scaled")"};
     for (std::uint8_t i = 0; i < 5; ++i) {
@@ -137,10 +138,7 @@ TEST(CcMapJson, ReportsWhetherABindingListWasSeen) {
         const char* json;
         bool sawBindings;
     } const cases[] = {
-        {"{}", false},
-        {R"({"version":1})", false},
-        {R"({"bindings":{"cc":1}})", false},
-        {R"({"bindings":[]})", true},
+        {"{}", false}, {R"({"version":1})", false}, {R"({"bindings":{"cc":1}})", false}, {R"({"bindings":[]})", true},
         {"[]", true},
     };
     for (const Case& c : cases) {
@@ -160,13 +158,14 @@ TEST(CcMapJson, RoundsAndClampsControllerAndChannel) {
         int cc;
         int channel;
     } const cases[] = {
-        {R"("cc":127.5)", 127, 0},  {R"("cc":-3)", 0, 0},        {R"("cc":64.5)", 65, 0},
-        {R"("cc":64.49)", 64, 0},   {R"("cc":1e300)", 127, 0},   {R"("channel":0)", 5, 1},
-        {R"("channel":17)", 5, 16}, {R"("channel":2.5)", 5, 3},  {R"("channel":-1e300)", 5, 1},
+        {R"("cc":127.5)", 127, 0},  {R"("cc":-3)", 0, 0},       {R"("cc":64.5)", 65, 0},
+        {R"("cc":64.49)", 64, 0},   {R"("cc":1e300)", 127, 0},  {R"("channel":0)", 5, 1},
+        {R"("channel":17)", 5, 16}, {R"("channel":2.5)", 5, 3}, {R"("channel":-1e300)", 5, 1},
     };
     for (const Case& c : cases) {
         const bool setsCc = std::string_view(c.member).starts_with("\"cc\"");
-        const std::string json = std::string(R"([{"path":"tine.decay",)") + (setsCc ? "" : R"("cc":5,)") + c.member + "}]";
+        const std::string json =
+            std::string(R"([{"path":"tine.decay",)") + (setsCc ? "" : R"("cc":5,)") + c.member + "}]";
         CcMap map;
         ASSERT_TRUE(parse(json, map)) << json;
         ASSERT_EQ(map.count, 1u) << json;
@@ -204,7 +203,8 @@ TEST(CcMapJson, LaterMembersOverrideEarlierOnes) {
 
 TEST(CcMapJson, NonFiniteRangeEndsAreNotTaken) {
     CcMap map;
-    ASSERT_TRUE(parse(R"([{"cc":1,"path":"tine.buzz","min":nan,"max":inf},{"cc":2,"path":"tine.buzz","min":-0.5,"max":null}])", map));
+    ASSERT_TRUE(parse(
+        R"([{"cc":1,"path":"tine.buzz","min":nan,"max":inf},{"cc":2,"path":"tine.buzz","min":-0.5,"max":null}])", map));
     ASSERT_EQ(map.count, 2u);
     EXPECT_FALSE(map.bindings[0].hasMin);
     EXPECT_FALSE(map.bindings[0].hasMax);
@@ -216,7 +216,8 @@ TEST(CcMapJson, NonFiniteRangeEndsAreNotTaken) {
 TEST(CcMapJson, KeepsTheFirst64Bindings) {
     for (const int given : {64, 70}) {
         std::string json = "[";
-        for (int i = 0; i < given; ++i) json += (i ? "," : "") + std::string(R"({"path":"tine.pluck","cc":)") + std::to_string(i) + "}";
+        for (int i = 0; i < given; ++i)
+            json += (i ? "," : "") + std::string(R"({"path":"tine.pluck","cc":)") + std::to_string(i) + "}";
         json += "]";
         CcMap map;
         ASSERT_TRUE(parse(json, map));

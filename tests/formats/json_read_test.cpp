@@ -14,7 +14,8 @@ namespace {
 // the sanitizer reports any read past the end.
 class ExactText {
 public:
-    explicit ExactText(std::string_view text) : bytes_(new char[text.size() == 0 ? 1 : text.size()]), size_(text.size()) {
+    explicit ExactText(std::string_view text)
+        : bytes_(new char[text.size() == 0 ? 1 : text.size()]), size_(text.size()) {
         std::memcpy(bytes_.get(), text.data(), text.size());
     }
     Reader reader() const { return Reader(bytes_.get(), size_); }
@@ -76,9 +77,10 @@ TEST(ParseNumber, AcceptsWhatStrtodAccepts) {
         double value;
         std::size_t consumed;
     } cases[] = {
-        {"0", 0.0, 1},         {"-0.5", -0.5, 4},      {"+5", 5.0, 2},        {"0x10", 16.0, 4},
-        {"1e3", 1000.0, 3},    {" \t\r\n7", 7.0, 5},   {"2.5}", 2.5, 3},      {"1E-2,", 0.01, 4},
-        {"0x1p-2", 0.25, 6},   {"12abc", 12.0, 2},     {"1e", 1.0, 1},        {"1.", 1.0, 2},
+        {"0", 0.0, 1},          {"-0.5", -0.5, 4},      {"+5", 5.0, 2},
+        {"0x10", 16.0, 4},      {"1e3", 1000.0, 3},     {" \t\r\n7", 7.0, 5},
+        {"2.5}", 2.5, 3},       {"1E-2,", 0.01, 4},     {"0x1p-2", 0.25, 6},
+        {"12abc", 12.0, 2},     {"1e", 1.0, 1},         {"1.", 1.0, 2},
         {"1e999", HUGE_VAL, 5}, {"-inf", -HUGE_VAL, 4}, {"Infinity", HUGE_VAL, 8},
     };
     for (const auto& c : cases) {
@@ -184,9 +186,27 @@ TEST(SkipValue, SkipsEveryKindOfValue) {
 
 TEST(SkipValue, RejectsMalformedValues) {
     const char* values[] = {
-        "",      "   ",       "[1,]",    "[,1]",         "[1 2]",    "[1",          "[",
-        "{",     "{\"a\":1,}", "{\"a\" 1}", "{\"a\":}",   "{a:1}",    "{\"a\":1 \"b\":2}", "{\"a\":1",
-        "tru",   "nul",       "fals",    "]",            "}",        ":",           "\"open",
+        "",
+        "   ",
+        "[1,]",
+        "[,1]",
+        "[1 2]",
+        "[1",
+        "[",
+        "{",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "{\"a\":}",
+        "{a:1}",
+        "{\"a\":1 \"b\":2}",
+        "{\"a\":1",
+        "tru",
+        "nul",
+        "fals",
+        "]",
+        "}",
+        ":",
+        "\"open",
         "\f{}",
     };
     for (const char* json : values) {

@@ -71,14 +71,30 @@ TEST(PadOverridesJson, TakesOnlyValuesInRangeAndOfTheRightKind) {
         const char* member;
         std::uint32_t bit;  // 0: the value is ignored
     } const cases[] = {
-        {R"("transpose":12)", kPadTranspose},    {R"("transpose":12.5)", 0},        {R"("transpose":25)", 0},
-        {R"("transpose":-24)", kPadTranspose},   {R"("gain":4)", kPadGain},         {R"("gain":4.01)", 0},
-        {R"("muted":1)", kPadMuted},             {R"("muted":true)", 0},            {R"("muted":0.5)", 0},
-        {R"("reverse":0)", kPadReverse},         {R"("release":0.001)", kPadRelease}, {R"("release":0.0009)", 0},
-        {R"("filterHz":20000)", kPadFilterHz},   {R"("filterHz":19.99)", 0},        {R"("chokeGroup":8)", kPadChokeGroup},
-        {R"("chokeGroup":9)", 0},                {R"("roundRobinGroup":2.5)", 0},   {R"("resonance":0.1)", kPadResonance},
-        {R"("pan":nan)", 0},                     {R"("end":inf)", 0},               {R"("end":"1")", 0},
-        {R"("volume":1)", 0},                    {R"("fineTune":-100)", kPadFineTune}, {R"("attack":[2])", 0},
+        {R"("transpose":12)", kPadTranspose},
+        {R"("transpose":12.5)", 0},
+        {R"("transpose":25)", 0},
+        {R"("transpose":-24)", kPadTranspose},
+        {R"("gain":4)", kPadGain},
+        {R"("gain":4.01)", 0},
+        {R"("muted":1)", kPadMuted},
+        {R"("muted":true)", 0},
+        {R"("muted":0.5)", 0},
+        {R"("reverse":0)", kPadReverse},
+        {R"("release":0.001)", kPadRelease},
+        {R"("release":0.0009)", 0},
+        {R"("filterHz":20000)", kPadFilterHz},
+        {R"("filterHz":19.99)", 0},
+        {R"("chokeGroup":8)", kPadChokeGroup},
+        {R"("chokeGroup":9)", 0},
+        {R"("roundRobinGroup":2.5)", 0},
+        {R"("resonance":0.1)", kPadResonance},
+        {R"("pan":nan)", 0},
+        {R"("end":inf)", 0},
+        {R"("end":"1")", 0},
+        {R"("volume":1)", 0},
+        {R"("fineTune":-100)", kPadFineTune},
+        {R"("attack":[2])", 0},
     };
     for (const Case& c : cases) {
         const std::string json = std::string(R"({"pad":{)") + c.member + "}}";

@@ -40,16 +40,20 @@ TEST(StateDocument, WritesTheMinimalDocument) {
                                     R"("tine.decay":null,"tine.buzz":1e-05,"box.tick":0,"body.resonance":0.45,)"
                                     R"("body.width":0.4,"amp.release":0.5,"master.level":0.8}})");
 
-    const std::string empty = writeStateJson(kDefaults, -1, nullptr, kSamplerAssetNone, kZoneLegacySingleZone,
-                                             nullptr, nullptr, nullptr);
+    const std::string empty =
+        writeStateJson(kDefaults, -1, nullptr, kSamplerAssetNone, kZoneLegacySingleZone, nullptr, nullptr, nullptr);
     const SamplerPadOverrides noPads;
     const BankStateRefOut noId{nullptr, "1", "ab", "hosted", nullptr, nullptr, nullptr};
     const BankStateRefOut emptyId{"", "1", "ab", "hosted", nullptr, nullptr, nullptr};
     const std::uint8_t byte = 1;
     const AuthoredStateOut noBytes{&byte, 0, 3};
     const AuthoredStateOut nullBytes{nullptr, 5, 3};
-    EXPECT_EQ(writeStateJson(kDefaults, -1, nullptr, kSamplerAssetNone, kZoneLegacySingleZone, &noId, &noPads, &noBytes), empty);
-    EXPECT_EQ(writeStateJson(kDefaults, -1, nullptr, kSamplerAssetNone, kZoneLegacySingleZone, &emptyId, nullptr, &nullBytes), empty);
+    EXPECT_EQ(
+        writeStateJson(kDefaults, -1, nullptr, kSamplerAssetNone, kZoneLegacySingleZone, &noId, &noPads, &noBytes),
+        empty);
+    EXPECT_EQ(
+        writeStateJson(kDefaults, -1, nullptr, kSamplerAssetNone, kZoneLegacySingleZone, &emptyId, nullptr, &nullBytes),
+        empty);
 }
 
 TEST(StateDocument, WritesEveryBlockInOrder) {
@@ -65,22 +69,24 @@ TEST(StateDocument, WritesEveryBlockInOrder) {
     const std::uint8_t bytes[] = {0, 1, 2, 255};
     const AuthoredStateOut authored{bytes, sizeof bytes, 3};
 
-    EXPECT_EQ(writeStateJson(kDefaults, 2, &map, kSamplerAssetCorruptInMemory, kZoneOneShotDrum, &bank, &pads, &authored),
-              std::string(kDefaultParams) +
-                  R"(,"variation":2,"ccMap":{"version":1,"bindings":[{"cc":7,"path":"master.level"}]})"
-                  R"(,"samplerAssetFault":"corrupt-in-memory-asset")"
-                  R"(,"samplerZoneAbi":"velto-dual-stack-sampler/zone-layer/v1","samplerZoneVersion":1,)"
-                  R"("samplerZoneProgram":"one-shot-drum","sampler":{"v":1,"pads":{"kick":{"gain":2}}},)"
-                  R"("bank":{"version":1,"id":"bank.one","bankVersion":"1.2","sha256":"ab12","locator":"/tmp/b",)"
-                  R"("source":"hosted","instrument":"kit","presetId":"p3"},"authoredState":{"v":3,"bytes":"AAEC/w=="}})");
+    EXPECT_EQ(
+        writeStateJson(kDefaults, 2, &map, kSamplerAssetCorruptInMemory, kZoneOneShotDrum, &bank, &pads, &authored),
+        std::string(kDefaultParams) +
+            R"(,"variation":2,"ccMap":{"version":1,"bindings":[{"cc":7,"path":"master.level"}]})"
+            R"(,"samplerAssetFault":"corrupt-in-memory-asset")"
+            R"(,"samplerZoneAbi":"velto-dual-stack-sampler/zone-layer/v1","samplerZoneVersion":1,)"
+            R"("samplerZoneProgram":"one-shot-drum","sampler":{"v":1,"pads":{"kick":{"gain":2}}},)"
+            R"("bank":{"version":1,"id":"bank.one","bankVersion":"1.2","sha256":"ab12","locator":"/tmp/b",)"
+            R"("source":"hosted","instrument":"kit","presetId":"p3"},"authoredState":{"v":3,"bytes":"AAEC/w=="}})");
 
     const BankStateRefOut bare{"b", "", nullptr, nullptr, "", nullptr, ""};
-    EXPECT_EQ(writeStateJson(kDefaults, 0, nullptr, static_cast<SamplerAssetDiagnostic>(7),
-                             static_cast<SamplerZoneProgram>(8), &bare, nullptr, nullptr),
-              std::string(kDefaultParams) +
-                  R"(,"variation":0,"samplerAssetFault":"none","samplerZoneAbi":"velto-dual-stack-sampler/zone-layer/v1",)"
-                  R"("samplerZoneVersion":1,"samplerZoneProgram":"legacy-single-zone",)"
-                  R"("bank":{"version":1,"id":"b","source":"embedded"}})");
+    EXPECT_EQ(
+        writeStateJson(kDefaults, 0, nullptr, static_cast<SamplerAssetDiagnostic>(7),
+                       static_cast<SamplerZoneProgram>(8), &bare, nullptr, nullptr),
+        std::string(kDefaultParams) +
+            R"(,"variation":0,"samplerAssetFault":"none","samplerZoneAbi":"velto-dual-stack-sampler/zone-layer/v1",)"
+            R"("samplerZoneVersion":1,"samplerZoneProgram":"legacy-single-zone",)"
+            R"("bank":{"version":1,"id":"b","source":"embedded"}})");
 }
 
 TEST(StateDocument, AcceptsOnlyWellFormedDocuments) {
@@ -164,7 +170,8 @@ TEST(StateDocument, AdoptsACcMapOnlyWithABindingList) {
 
 TEST(StateDocument, ReadsTheSamplerNames) {
     StateChunk chunk;
-    ASSERT_TRUE(parse(R"({"samplerAssetFault":"moved-in-memory-asset","samplerZoneProgram":"voice-limit-steal"})", chunk));
+    ASSERT_TRUE(
+        parse(R"({"samplerAssetFault":"moved-in-memory-asset","samplerZoneProgram":"voice-limit-steal"})", chunk));
     EXPECT_TRUE(chunk.hasSamplerAssetFault);
     EXPECT_EQ(chunk.samplerAssetFault, kSamplerAssetMovedInMemory);
     EXPECT_TRUE(chunk.hasSamplerZoneProgram);
@@ -268,9 +275,9 @@ TEST(StateDocument, ReadsTheBankReferenceWhenItsTextsFit) {
     ASSERT_TRUE(parse(bankJson(tooLong), chunk));
     EXPECT_TRUE(chunk.bank.present);
     EXPECT_EQ(fixedText(chunk.bank.id), "b");
-    for (const std::string_view text : {fixedText(chunk.bank.bankVersion), fixedText(chunk.bank.sha256),
-                                        fixedText(chunk.bank.locator), fixedText(chunk.bank.presetId),
-                                        fixedText(chunk.bank.instrument), fixedText(chunk.bank.source)}) {
+    for (const std::string_view text :
+         {fixedText(chunk.bank.bankVersion), fixedText(chunk.bank.sha256), fixedText(chunk.bank.locator),
+          fixedText(chunk.bank.presetId), fixedText(chunk.bank.instrument), fixedText(chunk.bank.source)}) {
         EXPECT_TRUE(text.empty());
     }
     EXPECT_FALSE(chunk.bank.hasLocator);
@@ -299,8 +306,8 @@ TEST(StateDocument, WritingThenReadingGivesTheSameState) {
     const std::uint8_t bytes[] = {9, 8, 7, 6, 5};
     const AuthoredStateOut authored{bytes, sizeof bytes, 12};
 
-    const std::string text =
-        writeStateJson(params, 5, &map, kSamplerAssetUnsupportedStereoSource, kZoneStereoMultiMic, &bank, &pads, &authored);
+    const std::string text = writeStateJson(params, 5, &map, kSamplerAssetUnsupportedStereoSource, kZoneStereoMultiMic,
+                                            &bank, &pads, &authored);
     StateChunk chunk;
     ASSERT_TRUE(parse(text, chunk));
     for (std::size_t i = 0; i < kParamCount; ++i) {

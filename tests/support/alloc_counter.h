@@ -14,11 +14,11 @@ std::size_t allocationCount();
 // Counts the allocations made while it lives, on the constructing thread only.
 class AllocationScope {
 public:
-  AllocationScope() : start_(allocationCount()) {}
-  std::size_t count() const { return allocationCount() - start_; }
+    AllocationScope() : start_(allocationCount()) {}
+    std::size_t count() const { return allocationCount() - start_; }
 
 private:
-  std::size_t start_;
+    std::size_t start_;
 };
 
-} // namespace velto::test
+}  // namespace velto::test

@@ -19,8 +19,8 @@ std::string rewrite(const velto::StateChunk& chunk) {
         params[i] = chunk.paramPresent[i] ? chunk.params[i] : __builtin_nan("");
     }
     const velto::BankStateRef& ref = chunk.bank;
-    velto::BankStateRefOut bank{ref.id, ref.bankVersion, ref.sha256, ref.source, ref.presetId, ref.instrument,
-                                ref.locator};
+    velto::BankStateRefOut bank{ref.id,       ref.bankVersion, ref.sha256, ref.source,
+                                ref.presetId, ref.instrument,  ref.locator};
     velto::AuthoredStateOut authored{chunk.authoredBytes.data(), chunk.authoredBytes.size(), chunk.authoredVersion};
     return velto::writeStateJson(params, chunk.variation, chunk.hasCcMap ? &chunk.ccMap : nullptr,
                                  chunk.hasSamplerAssetFault ? chunk.samplerAssetFault : velto::kSamplerAssetNone,

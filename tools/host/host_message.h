@@ -14,61 +14,57 @@
 
 namespace velto::host {
 
-class AttributeList final : public Steinberg::Vst::IAttributeList
-{
+class AttributeList final : public Steinberg::Vst::IAttributeList {
 public:
-	AttributeList () = default;
+    AttributeList() = default;
 
-	Steinberg::tresult PLUGIN_API setInt (AttrID id, Steinberg::int64 value) override;
-	Steinberg::tresult PLUGIN_API getInt (AttrID id, Steinberg::int64& value) override;
-	Steinberg::tresult PLUGIN_API setFloat (AttrID id, double value) override;
-	Steinberg::tresult PLUGIN_API getFloat (AttrID id, double& value) override;
-	Steinberg::tresult PLUGIN_API setString (AttrID id, const Steinberg::Vst::TChar* string) override;
-	// Copies at most sizeInBytes bytes, always NUL-terminated when any fit.
-	Steinberg::tresult PLUGIN_API getString (AttrID id, Steinberg::Vst::TChar* string,
-	                                         Steinberg::uint32 sizeInBytes) override;
-	Steinberg::tresult PLUGIN_API setBinary (AttrID id, const void* data,
-	                                         Steinberg::uint32 sizeInBytes) override;
-	// The data stays valid until the attribute is replaced or the list is released.
-	// A zero-byte binary is present like any other, with a valid (non-null) pointer.
-	Steinberg::tresult PLUGIN_API getBinary (AttrID id, const void*& data,
-	                                         Steinberg::uint32& sizeInBytes) override;
+    Steinberg::tresult PLUGIN_API setInt(AttrID id, Steinberg::int64 value) override;
+    Steinberg::tresult PLUGIN_API getInt(AttrID id, Steinberg::int64& value) override;
+    Steinberg::tresult PLUGIN_API setFloat(AttrID id, double value) override;
+    Steinberg::tresult PLUGIN_API getFloat(AttrID id, double& value) override;
+    Steinberg::tresult PLUGIN_API setString(AttrID id, const Steinberg::Vst::TChar* string) override;
+    // Copies at most sizeInBytes bytes, always NUL-terminated when any fit.
+    Steinberg::tresult PLUGIN_API getString(AttrID id, Steinberg::Vst::TChar* string,
+                                            Steinberg::uint32 sizeInBytes) override;
+    Steinberg::tresult PLUGIN_API setBinary(AttrID id, const void* data, Steinberg::uint32 sizeInBytes) override;
+    // The data stays valid until the attribute is replaced or the list is released.
+    // A zero-byte binary is present like any other, with a valid (non-null) pointer.
+    Steinberg::tresult PLUGIN_API getBinary(AttrID id, const void*& data, Steinberg::uint32& sizeInBytes) override;
 
-	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
-	Steinberg::uint32 PLUGIN_API addRef () override;
-	Steinberg::uint32 PLUGIN_API release () override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
 
 private:
-	~AttributeList () = default;
+    ~AttributeList() = default;
 
-	// Binaries are kept as byte strings, whose data pointer is never null.
-	using Value = std::variant<Steinberg::int64, double, std::u16string, std::string>;
-	template <typename T>
-	const T* find (AttrID id) const;
+    // Binaries are kept as byte strings, whose data pointer is never null.
+    using Value = std::variant<Steinberg::int64, double, std::u16string, std::string>;
+    template <typename T>
+    const T* find(AttrID id) const;
 
-	std::map<std::string, Value> values;
-	std::atomic<Steinberg::uint32> refCount {1};
+    std::map<std::string, Value> values;
+    std::atomic<Steinberg::uint32> refCount{1};
 };
 
-class Message final : public Steinberg::Vst::IMessage
-{
+class Message final : public Steinberg::Vst::IMessage {
 public:
-	Message ();
+    Message();
 
-	Steinberg::FIDString PLUGIN_API getMessageID () override { return id.c_str (); }
-	void PLUGIN_API setMessageID (Steinberg::FIDString messageId) override;
-	Steinberg::Vst::IAttributeList* PLUGIN_API getAttributes () override { return attributes; }
+    Steinberg::FIDString PLUGIN_API getMessageID() override { return id.c_str(); }
+    void PLUGIN_API setMessageID(Steinberg::FIDString messageId) override;
+    Steinberg::Vst::IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
 
-	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
-	Steinberg::uint32 PLUGIN_API addRef () override;
-	Steinberg::uint32 PLUGIN_API release () override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
 
 private:
-	~Message ();
+    ~Message();
 
-	std::string id;
-	AttributeList* attributes;
-	std::atomic<Steinberg::uint32> refCount {1};
+    std::string id;
+    AttributeList* attributes;
+    std::atomic<Steinberg::uint32> refCount{1};
 };
 
-} // namespace velto::host
+}  // namespace velto::host

@@ -10,41 +10,39 @@
 
 namespace velto::host {
 
-enum class MessageDirection
-{
-	toController,  // sent by the processor
-	toProcessor,   // sent by the controller
+enum class MessageDirection {
+    toController,  // sent by the processor
+    toProcessor,   // sent by the controller
 };
 
-using MessageObserver = std::function<void (MessageDirection, Steinberg::Vst::IMessage*)>;
+using MessageObserver = std::function<void(MessageDirection, Steinberg::Vst::IMessage*)>;
 
-class MessageRelay final : public Steinberg::Vst::IConnectionPoint
-{
+class MessageRelay final : public Steinberg::Vst::IConnectionPoint {
 public:
-	// `destination` receives what the relay's sender sends; the relay holds a
-	// reference to it until disconnect.
-	MessageRelay (MessageDirection direction, Steinberg::Vst::IConnectionPoint* destination,
-	              const MessageObserver* observer);
+    // `destination` receives what the relay's sender sends; the relay holds a
+    // reference to it until disconnect.
+    MessageRelay(MessageDirection direction, Steinberg::Vst::IConnectionPoint* destination,
+                 const MessageObserver* observer);
 
-	// The sender's side: the sender connects to the relay and disconnects from it.
-	Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override;
-	Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override;
-	Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
+    // The sender's side: the sender connects to the relay and disconnects from it.
+    Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
-	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
-	Steinberg::uint32 PLUGIN_API addRef () override;
-	Steinberg::uint32 PLUGIN_API release () override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
 
-	// Drops the destination; later messages are refused.
-	void detach ();
+    // Drops the destination; later messages are refused.
+    void detach();
 
 private:
-	~MessageRelay ();
+    ~MessageRelay();
 
-	MessageDirection direction;
-	Steinberg::Vst::IConnectionPoint* destination;
-	const MessageObserver* observer;
-	std::atomic<Steinberg::uint32> refCount {1};
+    MessageDirection direction;
+    Steinberg::Vst::IConnectionPoint* destination;
+    const MessageObserver* observer;
+    std::atomic<Steinberg::uint32> refCount{1};
 };
 
-} // namespace velto::host
+}  // namespace velto::host

@@ -11,33 +11,32 @@
 
 namespace velto::host {
 
-class Module
-{
+class Module {
 public:
-	// `path` is a bundle folder (Name.vst3, binary in Contents/x86_64-linux/Name.so)
-	// or a binary itself. Null with `error` set when anything is missing or fails.
-	static std::unique_ptr<Module> load (const std::string& path, std::string& error);
+    // `path` is a bundle folder (Name.vst3, binary in Contents/x86_64-linux/Name.so)
+    // or a binary itself. Null with `error` set when anything is missing or fails.
+    static std::unique_ptr<Module> load(const std::string& path, std::string& error);
 
-	// The binary a bundle folder holds on this machine's architecture.
-	static std::string binaryPathOfBundle (const std::string& bundlePath);
+    // The binary a bundle folder holds on this machine's architecture.
+    static std::string binaryPathOfBundle(const std::string& bundlePath);
 
-	~Module ();
-	Module (const Module&) = delete;
-	Module& operator= (const Module&) = delete;
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
 
-	Steinberg::IPluginFactory* factory () const { return pluginFactory; }
-	const std::string& binaryPath () const { return binary; }
-	void* handle () const { return libraryHandle; }
-	// A symbol of the binary, null when it has none.
-	void* symbol (const char* name) const;
+    Steinberg::IPluginFactory* factory() const { return pluginFactory; }
+    const std::string& binaryPath() const { return binary; }
+    void* handle() const { return libraryHandle; }
+    // A symbol of the binary, null when it has none.
+    void* symbol(const char* name) const;
 
 private:
-	Module () = default;
+    Module() = default;
 
-	std::string binary;
-	void* libraryHandle = nullptr;
-	bool (*moduleExit) () = nullptr;
-	Steinberg::IPluginFactory* pluginFactory = nullptr;
+    std::string binary;
+    void* libraryHandle = nullptr;
+    bool (*moduleExit)() = nullptr;
+    Steinberg::IPluginFactory* pluginFactory = nullptr;
 };
 
-} // namespace velto::host
+}  // namespace velto::host

@@ -12,12 +12,12 @@
 namespace velto::render {
 
 struct RenderResult {
-  bool ok;
-  std::string error;
-  std::vector<float> interleaved; // left, right, left, right, ...
+    bool ok;
+    std::string error;
+    std::vector<float> interleaved;  // left, right, left, right, ...
 };
 
 // `presetIndex` is a factory preset's 0-based index, or -1 for the defaults.
 RenderResult renderThroughBundle(const std::string& bundlePath, const Phrase& phrase, int presetIndex);
 
-} // namespace velto::render
+}  // namespace velto::render

@@ -8,16 +8,16 @@
 namespace velto::render {
 
 struct PhraseEvent {
-  int64_t frame;    // frame from the start of the phrase
-  bool noteOn;      // false: note-off
-  uint32_t note;    // MIDI note
-  double velocity;  // 0 to 1 for a note-on, 0 for a note-off
+    int64_t frame;    // frame from the start of the phrase
+    bool noteOn;      // false: note-off
+    uint32_t note;    // MIDI note
+    double velocity;  // 0 to 1 for a note-on, 0 for a note-off
 };
 
 struct Phrase {
-  double sampleRate;
-  int64_t frames;                  // length including the final ring-out
-  std::vector<PhraseEvent> events; // sorted by frame, note-offs before note-ons at one frame
+    double sampleRate;
+    int64_t frames;                   // length including the final ring-out
+    std::vector<PhraseEvent> events;  // sorted by frame, note-offs before note-ons at one frame
 };
 
 Phrase demoPhrase(double sampleRate);
@@ -26,4 +26,4 @@ Phrase demoPhrase(double sampleRate);
 // note that ends where the same note starts again is released first.
 void sortPhraseEvents(std::vector<PhraseEvent>& events);
 
-} // namespace velto::render
+}  // namespace velto::render

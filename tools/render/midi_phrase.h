@@ -18,4 +18,4 @@ constexpr double MAX_MIDI_SECONDS = 600.0;
 // note-less file, and for one that lasts too long.
 bool loadMidiPhrase(const std::string& path, double sampleRate, Phrase& phrase, std::string& error);
 
-} // namespace velto::render
+}  // namespace velto::render

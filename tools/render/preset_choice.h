@@ -12,4 +12,4 @@ int findFactoryPreset(const std::string& text);
 // One line per preset: number, name and id, for the help text.
 std::string factoryPresetList();
 
-} // namespace velto::render
+}  // namespace velto::render

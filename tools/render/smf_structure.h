@@ -13,4 +13,4 @@ namespace velto::render {
 // True when the file is sound; otherwise false with `reason` saying why.
 bool checkSmfStructure(const std::vector<unsigned char>& bytes, std::string& reason);
 
-} // namespace velto::render
+}  // namespace velto::render

@@ -9,4 +9,4 @@ namespace velto::render {
 // Returns an empty text on success, else what went wrong.
 std::string writeWav(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate);
 
-} // namespace velto::render
+}  // namespace velto::render

@@ -8,4 +8,4 @@ namespace velto::test {
 
 const KernelApi& kernel48kOnlyApi();
 
-} // namespace velto::test
+}  // namespace velto::test

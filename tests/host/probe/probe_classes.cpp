@@ -6,14 +6,8 @@
 
 namespace velto {
 
-Steinberg::FUnknown* createProcessorInstance (void* context)
-{
-	return probe::ProbeProcessor::createInstance (context);
-}
+Steinberg::FUnknown* createProcessorInstance(void* context) { return probe::ProbeProcessor::createInstance(context); }
 
-Steinberg::FUnknown* createControllerInstance (void* context)
-{
-	return probe::ProbeController::createInstance (context);
-}
+Steinberg::FUnknown* createControllerInstance(void* context) { return probe::ProbeController::createInstance(context); }
 
-} // namespace velto
+}  // namespace velto

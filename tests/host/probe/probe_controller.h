@@ -9,21 +9,20 @@
 
 namespace velto::probe {
 
-class ProbeController : public Steinberg::Vst::EditController
-{
+class ProbeController : public Steinberg::Vst::EditController {
 public:
-	static Steinberg::FUnknown* createInstance (void* context);
+    static Steinberg::FUnknown* createInstance(void* context);
 
-	Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
-	Steinberg::tresult PLUGIN_API terminate () override;
-	Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
-	Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
-	Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override;
-	Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
 
 private:
-	Steinberg::IPtr<Steinberg::Linux::IRunLoop> runLoop;
-	Steinberg::IPtr<Steinberg::Linux::ITimerHandler> ticker;
+    Steinberg::IPtr<Steinberg::Linux::IRunLoop> runLoop;
+    Steinberg::IPtr<Steinberg::Linux::ITimerHandler> ticker;
 };
 
-} // namespace velto::probe
+}  // namespace velto::probe

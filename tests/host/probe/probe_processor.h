@@ -14,28 +14,27 @@ inline constexpr const char* kTickMessage = "probe.tick";
 inline constexpr Steinberg::uint64 kTickMilliseconds = 5;
 inline constexpr double kInitialLevel = 0.75;
 
-class ProbeProcessor : public Steinberg::Vst::AudioEffect
-{
+class ProbeProcessor : public Steinberg::Vst::AudioEffect {
 public:
-	ProbeProcessor ();
-	static Steinberg::FUnknown* createInstance (void* context);
+    ProbeProcessor();
+    static Steinberg::FUnknown* createInstance(void* context);
 
-	Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
-	Steinberg::tresult PLUGIN_API setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs,
-	                                                  Steinberg::int32 numIns,
-	                                                  Steinberg::Vst::SpeakerArrangement* outputs,
-	                                                  Steinberg::int32 numOuts) override;
-	Steinberg::tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) override;
-	Steinberg::tresult PLUGIN_API setActive (Steinberg::TBool state) override;
-	Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
-	Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
-	Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override;
-	Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
 
 private:
-	float gate = 0.0f;
-	double level = kInitialLevel;
-	int acknowledgements = 0;
+    float gate = 0.0f;
+    double level = kInitialLevel;
+    int acknowledgements = 0;
 };
 
-} // namespace velto::probe
+}  // namespace velto::probe
