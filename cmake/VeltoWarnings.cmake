@@ -13,3 +13,10 @@ if(VELTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Rebuilds after a clean clone or a branch switch reuse earlier compiles.
+find_program(VELTO_CCACHE ccache)
+if(VELTO_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VELTO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VELTO_CCACHE})
+endif()

@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libsmf-dev
   juce-modules-source-data
-  clang libclang-rt-14-dev
+  clang clang-format-14 libclang-rt-14-dev
+  ccache
   locales
 )
 
