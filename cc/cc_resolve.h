@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "controller/param_table.h"
 #include "formats/cc_map.h"
+#include "params/param_table.h"
 
 namespace velto {
 

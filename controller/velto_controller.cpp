@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "controller/ascii_text.h"
-#include "controller/factory_presets.h"
 #include "controller/host_identity.h"
 #include "controller/velto_parameter.h"
 #include "formats/fixed_text.h"
+#include "params/factory_presets.h"
 
 namespace velto {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "controller/cadence_clock.h"
-#include "controller/param_table.h"
 #include "diagnostics/host_facts.h"
 #include "diagnostics/lifecycle_log.h"
+#include "params/param_table.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 namespace velto {

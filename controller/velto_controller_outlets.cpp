@@ -2,10 +2,10 @@
 // point, and texts to the editor page through the bridge sink.
 #include <string>
 
-#include "controller/param_convert.h"
 #include "controller/velto_controller.h"
 #include "diagnostics/lifecycle_json.h"
 #include "formats/json_write.h"
+#include "params/param_convert.h"
 
 namespace velto {
 

@@ -1,8 +1,8 @@
 // Factory presets: applying one through the host, and whether the current
 // values still match the preset that was applied last.
-#include "controller/factory_presets.h"
 #include "controller/velto_controller.h"
 #include "formats/fixed_text.h"
+#include "params/factory_presets.h"
 
 namespace velto {
 

@@ -1,7 +1,7 @@
 #include "controller/velto_parameter.h"
 
 #include "controller/ascii_text.h"
-#include "controller/param_convert.h"
+#include "params/param_convert.h"
 
 namespace velto {
 

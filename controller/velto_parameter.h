@@ -3,7 +3,7 @@
 // the page read a value the same way to the last bit.
 #pragma once
 
-#include "controller/param_table.h"
+#include "params/param_table.h"
 #include "public.sdk/source/vst/vstparameters.h"
 
 namespace velto {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "controller/param_convert.h"
 #include "kernel_engine.h"
 #include "kernel_trace.h"
+#include "params/param_convert.h"
 
 namespace velto {
 

@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "controller/param_table.h"
 #include "diagnostics/runtime_diagnostic.h"
 #include "event_queue.h"
 #include "kernel_api.h"
+#include "params/param_table.h"
 #include "rate_adapter.h"
 #include "rate_fraction.h"
 #include "realtime_diagnostic_ring.h"

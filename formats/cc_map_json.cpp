@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string_view>
 
-#include "controller/param_convert.h"
-#include "controller/param_table.h"
 #include "formats/json_walk.h"
 #include "formats/json_write.h"
+#include "params/param_convert.h"
+#include "params/param_table.h"
 
 namespace velto {
 

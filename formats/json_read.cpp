@@ -1,6 +1,6 @@
 #include "formats/json_read.h"
 
-#include "formats/c_number.h"
+#include "params/c_number.h"
 
 #include <cstdlib>
 #include <cstring>

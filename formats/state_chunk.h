@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "controller/param_table.h"
 #include "formats/cc_map.h"
 #include "formats/sampler_pad_overrides.h"
+#include "params/param_table.h"
 
 namespace velto {
 

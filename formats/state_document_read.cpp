@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 
-#include "controller/param_convert.h"
 #include "formats/base64.h"
 #include "formats/cc_map_json.h"
 #include "formats/fixed_text.h"
@@ -10,6 +9,7 @@
 #include "formats/sampler_pad_overrides_json.h"
 #include "formats/state_document.h"
 #include "formats/state_names.h"
+#include "params/param_convert.h"
 
 namespace velto {
 

@@ -1,6 +1,6 @@
 #include "shell/processor_intake.h"
 
-#include "controller/param_table.h"
+#include "params/param_table.h"
 
 namespace velto {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "controller/ascii_text.h"
-#include "controller/factory_presets.h"
-#include "controller/param_convert.h"
 #include "controller_test_host.h"
+#include "params/factory_presets.h"
+#include "params/param_convert.h"
 
 namespace velto::test {
 namespace {

@@ -4,8 +4,8 @@
 // controller receives, and the class records the factory creates from.
 #include "voradez_fixture.h"
 
-#include "controller/factory_presets.h"
 #include "diagnostics/host_facts.h"
+#include "params/factory_presets.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 

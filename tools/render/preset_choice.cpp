@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "controller/factory_presets.h"
+#include "params/factory_presets.h"
 
 namespace velto::render {
 namespace {

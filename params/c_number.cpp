@@ -1,4 +1,4 @@
-#include "formats/c_number.h"
+#include "params/c_number.h"
 
 #include <locale.h>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "controller/param_table.h"
+#include "params/param_table.h"
 
 namespace velto {
 

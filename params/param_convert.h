@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "controller/param_table.h"
+#include "params/param_table.h"
 
 namespace velto {
 

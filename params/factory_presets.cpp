@@ -1,4 +1,4 @@
-#include "controller/factory_presets.h"
+#include "params/factory_presets.h"
 
 namespace velto {
 

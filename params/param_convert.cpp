@@ -1,6 +1,6 @@
-#include "controller/param_convert.h"
+#include "params/param_convert.h"
 
-#include "formats/c_number.h"
+#include "params/c_number.h"
 
 #include <charconv>
 #include <cmath>
