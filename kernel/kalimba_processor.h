@@ -67,6 +67,8 @@ extern const double PARAMETER_DEFAULTS[PARAMETER_COUNT];
 bool applyParameter(KernelState& state, int slot, double value);
 
 void rebuildKalimbaTables(KernelState& state);
+// Whether board 0..KALIMBA_LAYOUT_COUNT-1 has a tine for the MIDI note.
+bool boardHasTine(int board, int note);
 void applyKalimbaFactoryDefaults(KernelState& state);
 void applyFamilyTail(KernelState& state);
 

@@ -78,13 +78,6 @@ void buildRecipe(ModalStruckState& m, int i, double decayMultiplier) {
     }
 }
 
-bool boardHasTine(int board, int note) {
-    if (note < LAYOUT_LOWEST[board] || note > LAYOUT_HIGHEST[board]) return false;
-    if (LAYOUT_CHROMATIC[board] == 1) return true;
-    const int* row = TINE_MIDI[board];
-    return std::find(row, row + TINE_COUNT[board], note) != row + TINE_COUNT[board];
-}
-
 void buildNoteEntries(ModalStruckState& m, int family, int board) {
     const int modes = (family == 1) ? 2 * PARTIAL_COUNT : PARTIAL_COUNT;
     int q = 0;
@@ -103,6 +96,13 @@ void buildNoteEntries(ModalStruckState& m, int family, int board) {
 }
 
 }  // namespace
+
+bool boardHasTine(int board, int note) {
+    if (note < LAYOUT_LOWEST[board] || note > LAYOUT_HIGHEST[board]) return false;
+    if (LAYOUT_CHROMATIC[board] == 1) return true;
+    const int* row = TINE_MIDI[board];
+    return std::find(row, row + TINE_COUNT[board], note) != row + TINE_COUNT[board];
+}
 
 std::unique_ptr<KernelState> createState() {
     std::unique_ptr<KernelState> state(new (std::nothrow) KernelState);

@@ -8,6 +8,19 @@
 set -euo pipefail
 caller="$PWD"
 root="$(cd "$(dirname "$0")/.." && pwd)"
+renderer="$root/build/release/tools/voradez-render"
+
+# Help comes at once, before anything is installed or built: from the tool when
+# it is built (with the preset and parameter lists), else from its usage text.
+for arg in "$@"; do
+  if [ "$arg" = --help ] || [ "$arg" = -h ]; then
+    if [ -x "$renderer" ]; then exec "$renderer" --help; fi
+    cat "$root/tools/render/usage.txt"
+    echo "(Build once to see the factory presets and every parameter's values here.)"
+    exit 0
+  fi
+done
+
 cd "$root"
 ./tools/install-deps.sh
 
@@ -15,5 +28,5 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$(nproc)" --target voradez-render install-bundle
 
 cd "$caller"
-exec "$root/build/release/tools/voradez-render" \
+exec "$renderer" \
   --bundle "$HOME/.vst3/Voradez.vst3" --output "$root/out/voradez-demo.wav" "$@"

@@ -1,7 +1,10 @@
 // The render tool's path through the bundle: a small MIDI file written here
 // with libsmf is played and written to a WAV file, which is read back; bad MIDI
-// files and unknown presets are refused with a message.
+// files, unknown presets, refused parameter values and unwritable outputs are
+// refused with a message and leave no WAV file behind.
+#include "board_coverage.h"
 #include "midi_phrase.h"
+#include "param_settings.h"
 #include "preset_choice.h"
 #include "render_job.h"
 
@@ -184,6 +187,114 @@ TEST(RenderPresets, ChosenByNumberIdOrName) {
     const RenderReport report = runRenderJob(unknown);
     EXPECT_FALSE(report.ok);
     EXPECT_NE(report.error.find("Classic Voradez"), std::string::npos) << "the choices are listed";
+}
+
+TEST(RenderSettings, ReadWithTheParameterTextOrRefusedNamingWhatIsAccepted) {
+    const struct {
+        const char* assignment;
+        bool accepted;
+        const char* inMessage;  // in the error, or in the notice when accepted
+    } cases[] = {
+        {"kalimba.layout=Chromatic", true, ""},
+        {"kalimba.family=Music Box", true, ""},
+        {"tine.decay=1.8", true, ""},
+        {"amp.release=0.5 s", true, ""},
+        {"tine.decay=18", true, "outside 0.2 to 2.5 x; playing 2.5"},
+        {"master.level=-1", true, "outside 0 to 1; playing 0"},
+        {"kalimba.layout=chromatic", false, "one of \"Chromatic\", \"Voradez 17\", \"Voradez 8\", \"Music Box 18\""},
+        {"tine.decay=slow", false, "tine.decay does not take \"slow\"; it takes a number from 0.2 to 2.5 x"},
+        {"tine.decay", false, "tine.decay does not take \"\""},
+        {"tine.sustain=1", false, "unknown parameter \"tine.sustain\"; the parameters are kalimba.family, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        const ParamSettings settings = readParamSettings({c.assignment});
+        EXPECT_EQ(settings.error.empty(), c.accepted) << settings.error;
+        const std::string said = c.accepted ? (settings.notices.empty() ? "" : settings.notices[0]) : settings.error;
+        EXPECT_NE(said.find(c.inMessage), std::string::npos) << said;
+        EXPECT_EQ(settings.values.size(), c.accepted ? 1u : 0u);
+    }
+    const ParamSettings board = readParamSettings({"kalimba.layout=Music Box 18"});
+    ASSERT_EQ(board.values.size(), 1u);
+    EXPECT_EQ(board.values[0].id, 1u);
+    EXPECT_DOUBLE_EQ(board.values[0].normalized, 1.0);
+}
+
+TEST(RenderBoardCoverage, NamesTheSilentPitchesAndTheBoardsThatPlayThemAll) {
+    Phrase phrase{SAMPLE_RATE, SAMPLE_RATE, {}};
+    for (const uint32_t note : {60u, 61u, 74u, 74u, 60u}) phrase.events.push_back({0, true, note, 0.8});
+    phrase.events.push_back({10, false, 61, 0});
+
+    const BoardCoverage eight = checkBoardCoverage(phrase, 2);  // "Voradez 8": C4 to C5, white keys
+    EXPECT_EQ(eight.noteCount, 5);
+    EXPECT_EQ(eight.silentCount, 3);
+    EXPECT_EQ(eight.silentPitches, (std::vector<int>{61, 74}));
+    EXPECT_EQ(eight.boardsPlayingAll, (std::vector<int>{0}));
+    EXPECT_EQ(describeCoverage(eight),
+              "3 of 5 notes have no tine on the board \"Voradez 8\" and stayed silent: C#4 (61), D5 (74); "
+              "this board plays them all: --set \"kalimba.layout=Chromatic\"");
+
+    EXPECT_EQ(describeCoverage(checkBoardCoverage(phrase, 0)), "") << "nothing to say when every note sounds";
+    phrase.events.push_back({20, true, 20, 0.8});  // below every board
+    EXPECT_NE(describeCoverage(checkBoardCoverage(phrase, 0)).find("no board has a tine for every note"),
+              std::string::npos);
+}
+
+TEST_F(RenderTool, PlaysAtTheChosenRateBlockAndValues) {
+    RenderJob atRate = job({});
+    atRate.sampleRate = 44100;
+    atRate.blockFrames = 37;
+    atRate.settings = {"kalimba.layout=Voradez 8"};
+    const RenderReport report = runRenderJob(atRate);
+    ASSERT_TRUE(report.ok) << report.error;
+    SF_INFO info;
+    const std::vector<float> samples = readWav(atRate.output, info);
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::llround(report.seconds * 44100)));
+    EXPECT_GT(peakOf(samples, 0, samples.size()), 0.01f);
+    ASSERT_EQ(report.notices.size(), 1u) << "the demo phrase reaches above the small board";
+    EXPECT_NE(report.notices[0].find("\"Voradez 8\""), std::string::npos) << report.notices[0];
+
+    // A value given after a preset wins over the preset's.
+    RenderJob muted = job({});
+    muted.preset = "7";
+    muted.settings = {"master.level=0"};
+    ASSERT_TRUE(runRenderJob(muted).ok);
+    EXPECT_EQ(peakOf(readWav(muted.output, info), 0, SIZE_MAX), 0.0f);
+}
+
+TEST_F(RenderTool, BadInputLeavesNoWavFileAndKeepsAnEarlierOne) {
+    const fs::path output = folder / "out" / "tiny.wav";
+    const fs::path blocker = folder / "a-file";
+    writeBytes(blocker, "not a folder");
+    const struct {
+        const char* name;
+        RenderJob job;
+    } cases[] = {
+        {"unknown preset", {VELTO_VORADEZ_BUNDLE, "", "Nonexistent", output.string()}},
+        {"refused value", {VELTO_VORADEZ_BUNDLE, "", "", output.string(), {"tine.decay=slow"}}},
+        {"missing MIDI file", {VELTO_VORADEZ_BUNDLE, (folder / "missing.mid").string(), "", output.string()}},
+        {"rate too low", {VELTO_VORADEZ_BUNDLE, "", "", output.string(), {}, 4000}},
+        {"block too large", {VELTO_VORADEZ_BUNDLE, "", "", output.string(), {}, SAMPLE_RATE, 16385}},
+        {"missing bundle", {(folder / "none.vst3").string(), "", "", output.string()}},
+        {"output under a file", {VELTO_VORADEZ_BUNDLE, "", "", (blocker / "x.wav").string()}},
+        {"output is a folder", {VELTO_VORADEZ_BUNDLE, "", "", folder.string()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenderReport report = runRenderJob(c.job);
+        EXPECT_FALSE(report.ok);
+        EXPECT_EQ(report.error.find('\n'), std::string::npos) << "one line: " << report.error;
+        EXPECT_FALSE(fs::exists(output));
+    }
+
+    writeBytes(output, "an earlier rendering");
+    EXPECT_FALSE(runRenderJob({VELTO_VORADEZ_BUNDLE, "", "", output.string(), {"tine.decay=slow"}}).ok);
+    std::ifstream kept(output);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an earlier rendering");
+    for (const auto& entry : fs::directory_iterator(output.parent_path())) {
+        EXPECT_EQ(entry.path(), output) << "no partial file is left beside the output";
+    }
 }
 
 }  // namespace

@@ -37,4 +37,12 @@ std::string factoryPresetList() {
     return list;
 }
 
+std::string factoryPresetChoices() {
+    std::string choices;
+    for (size_t i = 0; i < kFactoryPresetCount; ++i) {
+        choices += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " " + VELTO_FACTORY_PRESETS[i].name;
+    }
+    return choices;
+}
+
 }  // namespace velto::render

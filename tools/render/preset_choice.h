@@ -12,4 +12,7 @@ int findFactoryPreset(const std::string& text);
 // One line per preset: number, name and id, for the help text.
 std::string factoryPresetList();
 
+// The presets on one line ("1 Classic Voradez, 2 ..."), for messages.
+std::string factoryPresetChoices();
+
 }  // namespace velto::render
