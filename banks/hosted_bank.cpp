@@ -50,11 +50,11 @@ std::string unpackedBankRoot(const std::string& staging) {
     if (fs::exists(fs::symlink_status(staging + "/bank.json", ec))) return staging;
     std::string only;
     int folders = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(staging, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '.' || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+    for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.' || !it->is_directory(ec) || it->is_symlink(ec)) continue;
         ++folders;
-        only = entry.path().string();
+        only = it->path().string();
     }
     return folders == 1 ? only : staging;
 }
