@@ -13,13 +13,17 @@
 // republish flag and in the lock-free realtime diagnostic ring.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "banks/runtime_bank.h"
 #include "diagnostics/runtime_diagnostic.h"
 #include "event_queue.h"
 #include "kernel_api.h"
+#include "pad_override_slot.h"
 #include "params/param_table.h"
 #include "rate_adapter.h"
 #include "rate_fraction.h"
@@ -35,6 +39,13 @@ enum BankRecallOutcome : std::uint8_t {
     kBankRecallMissing = 2,       // the named bank is not contained in this build
     kBankRecallHashMismatch = 3,  // its manifest hash differs from the compiled one
 };
+
+// Every key at full velocity sensitivity.
+constexpr std::array<float, 128> unitVelocitySensitivity() {
+    std::array<float, 128> table{};
+    for (float& value : table) value = 1.0f;
+    return table;
+}
 
 class KernelEngine {
 public:
@@ -129,6 +140,25 @@ public:
     // Main thread: this engine holds no banks, so a restored state that names one
     // (a present reference with a non-empty id) is recorded as missing.
     BankRecallOutcome recallSampleBank(const StateChunk& chunk);
+    // Main thread: records a failed runtime bank load; nothing for outcome 0.
+    void recordRuntimeBankFailure(RuntimeBankOutcome outcome, const char* detail, const char* source);
+
+    // --- Sampler bank and pad overrides (main thread unless noted) ---
+    // The kernel has no sample player: every runtime bank is refused (false)
+    // and nothing is kept, so runtimeBank() stays empty.
+    bool publishRuntimeBank(std::shared_ptr<const StagedBank> bank);
+    const std::shared_ptr<const StagedBank>& runtimeBank() const { return runtimeBank_; }
+    void unloadSampleBankContent() {}
+    bool requestSampleBankIndex(unsigned) { return false; }
+    bool publishSamplerPadOverrides(const SamplerPadOverrides& overrides);
+    const std::shared_ptr<const SamplerPadOverrides>& currentPadOverrides() const { return padOverrides_.current(); }
+    std::size_t retiredPadOverrideCount() const { return padOverrides_.retiredCount(); }
+    std::uint32_t padOverrideGeneration() const { return padOverrides_.generation(); }
+    // Audio thread: the published pad overrides (null before the first), without
+    // locking or allocating.
+    const SamplerPadOverrides* padOverridesForAudio() { return padOverrides_.acquireForReader(); }
+    void refreshSamplerPadVelocitySensitivity(const SamplerPadOverrides* overrides, const StagedBank* bank);
+    float velocitySensitivity(int key) const { return velocitySensitivity_[key & 127]; }
 
 private:
     bool acceptFormat(double sampleRate, int maxBlockFrames);
@@ -185,6 +215,10 @@ private:
 
     velto_runtime_diagnostic_ring diagnostics_{};
     RealtimeDiagnosticRing realtime_;
+
+    std::shared_ptr<const StagedBank> runtimeBank_;
+    PadOverrideSlot padOverrides_;
+    std::array<float, 128> velocitySensitivity_ = unitVelocitySensitivity();
 };
 
 }  // namespace velto

@@ -2,14 +2,15 @@
 # Builds the libFuzzer targets with clang and runs each for a while against a
 # working copy of its seed corpus. Fails when any target finds a crash, a
 # sanitizer report or a hang.
-#   tools/fuzz.sh [seconds-per-target]   (default 20)
+#   tools/fuzz.sh [seconds-per-target [target...]]   (default 20, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 
 seconds=${1:-20}
 build=build/fuzz
-targets=(state_json bridge_message cc_map_json pad_overrides_json base64_decode)
+targets=(state_json bridge_message cc_map_json pad_overrides_json base64_decode bank_json decode_wav)
+if (($# > 1)); then targets=("${@:2}"); fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELTO_FUZZ=ON -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCH=OFF
@@ -26,7 +27,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts" "$build/dict"
   cp -n tools/fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
   # Every JSON reader also gets the general JSON tokens.
-  if [ "$target" = base64_decode ]; then
+  if [ "$target" = base64_decode ] || [ "$target" = decode_wav ]; then
     cp tools/fuzz/dict/"$target".dict "$dict"
   else
     cat tools/fuzz/dict/json.dict tools/fuzz/dict/"$target".dict >"$dict"

@@ -11,6 +11,7 @@ packages=(
   clang clang-format-14 libclang-rt-14-dev
   ccache
   locales
+  libcurl4-openssl-dev libarchive-dev libssl-dev openssl python3
 )
 
 missing=()
