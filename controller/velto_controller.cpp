@@ -100,13 +100,17 @@ tresult PLUGIN_API VeltoController::setParamNormalized(ParamID id, ParamValue va
         const double step = std::round(value * kLastPreset);
         const bool belowLast = step >= 0.0 && step < kLastPreset;
         // Some hosts hold a lock of their own while they call this and take it
-        // again in the edit and restart calls (Ardour 7 freezes). The preset's
-        // values change here at once; the calls into the host follow, in the
-        // same order, on the next tick of the host's run loop where it lends one.
-        deferringHostCalls = veltoCadenceClockIsLive(cadenceClock);
+        // again when asked to restart (Ardour 7 freezes). The preset's values
+        // change here at once; the calls into the host follow, in the same
+        // order, on the next tick of the host's run loop where it lends one.
+        // Without a run loop the edits go out now and the restart is left out:
+        // the edits have already given the host every value that changed.
+        const bool hostRunLoop = veltoCadenceClockIsLive(cadenceClock);
+        deferringHostCalls = hostRunLoop;
         applyFactoryPreset(belowLast ? static_cast<std::int32_t>(step) : kLastPreset);
-        restartComponent(kParamValuesChanged);
+        if (hostRunLoop) restartComponent(kParamValuesChanged);
         deferringHostCalls = false;
+        hostHoldsPresetValues = true;
     } else if (static_cast<std::int32_t>(id) == echoParamId && value == echoValue) {
         echoParamId = -1;
     } else {

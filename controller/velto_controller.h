@@ -133,6 +133,7 @@ private:
     };
 
     void showRestoredParameters(const StateChunk& chunk);
+    void supersedeProgramEdits(const StateChunk& chunk);
     // Where the bank control plugs in: this build keeps the restored pad
     // overrides for the controller state and has no bank state to report.
     void restoreBankSide(StateChunk& chunk);
@@ -210,6 +211,8 @@ private:
 
     bool deferringHostCalls = false;
     std::vector<HostCall> deferredHostCalls;
+    // The host was given a program's values since the last component state.
+    bool hostHoldsPresetValues = false;
 
     VeltoCadenceClock* cadenceClock = nullptr;
 };

@@ -34,6 +34,7 @@ tresult PLUGIN_API VeltoController::setComponentState(IBStream* state) {
         const std::size_t bytes = text.size();
         presets.lastStateBytes = static_cast<std::int64_t>(bytes);
         showRestoredParameters(*chunk);
+        supersedeProgramEdits(*chunk);
         if (chunk->hasCcMap) adoptCcMap(chunk->ccMap, true);
         restoreBankSide(*chunk);
         presets.dirty = presetDirty();
@@ -58,6 +59,26 @@ void VeltoController::showRestoredParameters(const StateChunk& chunk) {
         } else {
             sendParamChanged(id, normalized);
         }
+    }
+}
+
+// Some hosts select the saved program again before they restore the state
+// (Ardour 7 does); the program's values must not outlive the state. Edits
+// still waiting for the run loop are dropped, and values the host already
+// took are replaced by the restored ones.
+void VeltoController::supersedeProgramEdits(const StateChunk& chunk) {
+    if (!hostHoldsPresetValues) return;
+    hostHoldsPresetValues = false;
+    if (!deferredHostCalls.empty()) {
+        deferredHostCalls.clear();
+        return;
+    }
+    for (ParamID id = 0; id < kParamCount; ++id) {
+        if (!chunk.paramPresent[id]) continue;
+        const ParamValue normalized = getParamNormalized(id);
+        callHost({HostCall::kBeginEdit, id, 0.0});
+        callHost({HostCall::kPerformEdit, id, normalized});
+        callHost({HostCall::kEndEdit, id, 0.0});
     }
 }
 
