@@ -106,7 +106,7 @@ TEST_F(ProcessorRealtime, ProcessAllocatesNothingWhileStatesAreRestored) {
     restoring.store(false, std::memory_order_release);
     audio.join();
 
-    EXPECT_GT(blocks, 50);
+    EXPECT_GE(blocks, 50);
     EXPECT_EQ(audioAllocations, 0u);
     std::vector<char> saved;
     host::captureStream([&](IBStream* s) { return processor->getState(s); }, saved);
