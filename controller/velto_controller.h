@@ -94,7 +94,6 @@ public:
     // with `notifyUi`, shown to the page.
     void adoptCcMap(const CcMap& map, bool notifyUi);
     void sendCcMapToProcessor();
-    const CcMap* ccMapIfPresent() const { return ccMapPresent ? &ccMap : nullptr; }
 
     // Transport facts from the processor side, and the page's feed subscription.
     void adoptTransportFact(const TransportFact& fact);
