@@ -14,6 +14,11 @@ if(VELTO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VELTO_TSAN)
+  add_compile_options(-fsanitize=thread -g)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Rebuilds after a clean clone or a branch switch reuse earlier compiles.
 find_program(VELTO_CCACHE ccache)
 if(VELTO_CCACHE)

@@ -1,6 +1,7 @@
 #include "controller/velto_controller.h"
 
 #include <cmath>
+#include <new>
 
 #include "controller/ascii_text.h"
 #include "controller/host_identity.h"
@@ -61,6 +62,7 @@ tresult PLUGIN_API VeltoController::terminate() {
         initialized = false;
     }
     stopCadenceClock();
+    deferredHostCalls.clear();
     return EditControllerEx1::terminate();
 }
 
@@ -97,8 +99,18 @@ tresult PLUGIN_API VeltoController::setParamNormalized(ParamID id, ParamValue va
         constexpr std::int32_t kLastPreset = static_cast<std::int32_t>(kFactoryPresetCount) - 1;
         const double step = std::round(value * kLastPreset);
         const bool belowLast = step >= 0.0 && step < kLastPreset;
+        // Some hosts hold a lock of their own while they call this and take it
+        // again when asked to restart (Ardour 7 freezes). The preset's values
+        // change here at once; the calls into the host follow, in the same
+        // order, on the next tick of the host's run loop where it lends one.
+        // Without a run loop the edits go out now and the restart is left out:
+        // the edits have already given the host every value that changed.
+        const bool hostRunLoop = veltoCadenceClockIsLive(cadenceClock);
+        deferringHostCalls = hostRunLoop;
         applyFactoryPreset(belowLast ? static_cast<std::int32_t>(step) : kLastPreset);
-        restartComponent(kParamValuesChanged);
+        if (hostRunLoop) restartComponent(kParamValuesChanged);
+        deferringHostCalls = false;
+        hostHoldsPresetValues = true;
     } else if (static_cast<std::int32_t>(id) == echoParamId && value == echoValue) {
         echoParamId = -1;
     } else {
@@ -120,8 +132,43 @@ void VeltoController::captureHostIdentity(FUnknown* context) {
     facts.validatorHost = static_cast<std::uint8_t>(classifyValidatorHost(fixedText(facts.hostName)));
 }
 
-void VeltoController::restartComponent(int32 flags) {
-    if (componentHandler != nullptr) componentHandler->restartComponent(flags);
+void VeltoController::restartComponent(int32 flags) { callHost({HostCall::kRestart, 0, static_cast<double>(flags)}); }
+
+void VeltoController::callHost(const HostCall& call) {
+    if (deferringHostCalls) {
+        try {
+            deferredHostCalls.push_back(call);
+            return;
+        } catch (const std::bad_alloc&) {
+            // No room to keep it: the call goes out now rather than never.
+        }
+    }
+    switch (call.kind) {
+        case HostCall::kBeginEdit: beginEdit(call.id); break;
+        case HostCall::kPerformEdit: performEdit(call.id, call.value); break;
+        case HostCall::kEndEdit: endEdit(call.id); break;
+        case HostCall::kRestart:
+            if (componentHandler != nullptr) componentHandler->restartComponent(static_cast<int32>(call.value));
+            break;
+    }
+}
+
+void VeltoController::flushDeferredHostCalls() {
+    if (deferredHostCalls.empty()) return;
+    // A call may bring the host back with another program change, which
+    // queues afresh.
+    const std::vector<HostCall> calls = std::move(deferredHostCalls);
+    deferredHostCalls.clear();
+    for (const HostCall& call : calls) callHost(call);
+}
+
+tresult PLUGIN_API VeltoController::setComponentHandler(IComponentHandler* handler) {
+    const tresult result = EditControllerEx1::setComponentHandler(handler);
+    // Some hosts lend their run loop through the component handler rather
+    // than the application context.
+    if (result == kResultOk && initialized && !veltoCadenceClockIsLive(cadenceClock) && handler != nullptr)
+        restartCadenceClockWith(handler);
+    return result;
 }
 
 }  // namespace velto

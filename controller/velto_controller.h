@@ -1,7 +1,8 @@
 // The plug-in's edit controller: the ten parameters, the factory program
-// list, preset application, the host identity, and the controller's side of
-// the processor's reports (host facts, runtime health, lifecycle names) with
-// the cadence clock that polls the processor.
+// list, preset application, the host identity, component and controller
+// state, the MIDI controller assignment through the CC map, and the
+// controller's side of the processor's reports (host facts, runtime health,
+// lifecycle names, transport) with the cadence clock that polls the processor.
 //
 // The editor page is reached through the bridge sink; until an editor sets
 // one, everything meant for the page is dropped at that single point.
@@ -11,11 +12,16 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "controller/cadence_clock.h"
 #include "diagnostics/host_facts.h"
 #include "diagnostics/lifecycle_log.h"
+#include "diagnostics/transport_fact.h"
+#include "formats/cc_map.h"
+#include "formats/sampler_pad_overrides.h"
 #include "params/param_table.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 namespace velto {
@@ -27,8 +33,12 @@ inline constexpr Steinberg::Vst::ParamID kProgramChangeParamId = 0x3F010001;
 // Cadence of the controller's clock: 30 ticks per second.
 inline constexpr double kCadenceIntervalSeconds = 0.03333333333333333;
 
-// The page's subscription bit for lifecycle events.
+// The page's subscription bits for transport facts and lifecycle events.
+inline constexpr std::uint32_t kFeedTransport = 2;
 inline constexpr std::uint32_t kFeedLifecycle = 64;
+
+// Transport messages to the page when the subscription names no rate: 30 a second.
+inline constexpr double kDefaultTransportIntervalMs = 33.333333333333336;
 
 // What the page is told about presets.
 struct PresetStateFacts {
@@ -40,7 +50,9 @@ struct PresetStateFacts {
     std::int64_t lastStateBytes = -1;  // -1 until a state was restored or saved
 };
 
-class VeltoController : public Steinberg::Vst::EditControllerEx1 {
+struct StateChunk;
+
+class VeltoController : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
 public:
     using BridgeSink = std::function<void(const std::string&)>;
 
@@ -56,6 +68,18 @@ public:
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+
+    // State: the processor's document handed over by the host, and the
+    // controller's own (CC map and pad overrides).
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+
+    // The host routes a MIDI controller to the parameter the CC map binds it to.
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
     // The web view editor is not part of the plug-in yet: no view for any name.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
@@ -65,6 +89,15 @@ public:
     void refreshPresetState();
 
     void captureHostIdentity(Steinberg::FUnknown* context);
+
+    // The CC map: kept, announced to the host and the processor, logged and,
+    // with `notifyUi`, shown to the page.
+    void adoptCcMap(const CcMap& map, bool notifyUi);
+    void sendCcMapToProcessor();
+
+    // Transport facts from the processor side, and the page's feed subscription.
+    void adoptTransportFact(const TransportFact& fact);
+    void subscribeFeeds(std::uint32_t feeds, double hz);
 
     // Processor messages.
     void sendPresetLoadedToProcessor(std::string_view presetId);
@@ -81,9 +114,35 @@ public:
     const std::string& runtimeHealthJson() const { return runtimeHealth; }
     bool cadenceClockRunning() const { return cadenceClock != nullptr; }
 
+    // Host calls of a program change still waiting for the next run-loop tick.
+    std::size_t deferredHostCallCount() const { return deferredHostCalls.size(); }
+
     OBJ_METHODS(VeltoController, EditControllerEx1)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IMidiMapping)
+    END_DEFINE_INTERFACES(EditControllerEx1)
+    REFCOUNT_METHODS(EditControllerEx1)
 
 private:
+    // A call into the host's component handler, kept for later.
+    struct HostCall {
+        enum Kind : std::uint8_t { kBeginEdit, kPerformEdit, kEndEdit, kRestart } kind;
+        Steinberg::Vst::ParamID id;
+        double value;  // the performed value, or the restart flags
+    };
+
+    void showRestoredParameters(const StateChunk& chunk);
+    void supersedeProgramEdits(const StateChunk& chunk);
+    // Where the bank control plugs in: this build keeps the restored pad
+    // overrides for the controller state and has no bank state to report.
+    void restoreBankSide(StateChunk& chunk);
+
+    // Host calls go out at once, or, while a program change is being applied
+    // under a host that lends a run loop, wait for its next tick.
+    void callHost(const HostCall& call);
+    void flushDeferredHostCalls();
+    void restartCadenceClockWith(Steinberg::FUnknown* runLoopSource);
+
     void addParameters();
     void addFactoryProgramList();
 
@@ -101,6 +160,9 @@ private:
 
     // A message for the processor, or null when it cannot reach one.
     Steinberg::IPtr<Steinberg::Vst::IMessage> newProcessorMessage(const char* id) const;
+    void sendTransportPoll(bool reset);
+    // Sends `json` as the "json" attribute of a message named `id`.
+    void sendJsonToProcessor(const char* id, std::string_view json);
 
     // The page outlet.
     void sendToUi(const std::string& text);
@@ -131,7 +193,25 @@ private:
     // connected, cleared when the editor closes.
     bool helloSent = false;
     std::uint32_t subscribedFeeds = 0;
+    double subscribedHz = 0.0;
     bool transportResetRequested = false;
+
+    CcMap ccMap;
+    bool ccMapPresent = false;
+    SamplerPadOverrides restoredPadOverrides;
+
+    TransportFact lastTransport = initialTransport();
+    bool transportKnown = false;
+    double lastTempo = 120.0;
+    std::int32_t lastNumerator = 4;
+    std::int32_t lastDenominator = 4;
+    double lastTransportSentMs = -1.0;
+    static TransportFact initialTransport();
+
+    bool deferringHostCalls = false;
+    std::vector<HostCall> deferredHostCalls;
+    // The host was given a program's values since the last component state.
+    bool hostHoldsPresetValues = false;
 
     VeltoCadenceClock* cadenceClock = nullptr;
 };

@@ -52,8 +52,19 @@ bool VeltoController::adoptProcessorReport(IMessage& message, const char* id) {
     // A recognised report whose payload is missing or the wrong size is
     // dropped, and still counts as handled.
     JsonPayload payload;
+    if (hasId(id, "velto.runtimeBankResult")) {
+        // Where the bank control plugs in: it takes the processor's reply. This
+        // build has none, so the reply is dropped.
+        return true;
+    }
     if (hasId(id, "velto.diag.lifecycle")) {
         if (readJsonPayload(message, payload)) adoptProcessorLifecycle(payload.bytes, payload.size);
+        return true;
+    }
+    if (hasId(id, "velto.diag.transport")) {
+        TransportFact fact;
+        if (readJsonPayload(message, payload) && transportFactFromBytes(payload.bytes, payload.size, fact))
+            adoptTransportFact(fact);
         return true;
     }
     if (hasId(id, "velto.diag.signal")) return true;
@@ -108,20 +119,34 @@ void VeltoController::adoptRuntimeHealthReport(const void* bytes, std::size_t si
 }
 
 void VeltoController::tickCadence() {
-    if (IPtr<IMessage> poll = newProcessorMessage("velto.diag.transportPoll")) {
-        if (IAttributeList* attributes = poll->getAttributes()) {
-            attributes->setInt("reset", transportResetRequested ? 1 : 0);
-        }
-        sendMessage(poll);
-    }
+    flushDeferredHostCalls();
+    sendTransportPoll(transportResetRequested);
     transportResetRequested = false;
     if (IPtr<IMessage> drain = newProcessorMessage("velto.diag.feedDrain")) sendMessage(drain);
+}
+
+void VeltoController::sendTransportPoll(bool reset) {
+    if (IPtr<IMessage> poll = newProcessorMessage("velto.diag.transportPoll")) {
+        if (IAttributeList* attributes = poll->getAttributes()) attributes->setInt("reset", reset ? 1 : 0);
+        sendMessage(poll);
+    }
 }
 
 void VeltoController::startCadenceClock() {
     if (cadenceClock != nullptr) return;
     cadenceClock =
         veltoStartCadenceClock(&VeltoController::onCadenceTick, this, kCadenceIntervalSeconds, getHostContext());
+}
+
+void VeltoController::restartCadenceClockWith(FUnknown* runLoopSource) {
+    VeltoCadenceClock* clock =
+        veltoStartCadenceClock(&VeltoController::onCadenceTick, this, kCadenceIntervalSeconds, runLoopSource);
+    if (!veltoCadenceClockIsLive(clock)) {
+        veltoStopCadenceClock(clock);
+        return;
+    }
+    stopCadenceClock();
+    cadenceClock = clock;
 }
 
 void VeltoController::stopCadenceClock() {

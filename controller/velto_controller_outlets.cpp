@@ -21,13 +21,17 @@ IPtr<IMessage> VeltoController::newProcessorMessage(const char* id) const {
 }
 
 void VeltoController::sendPresetLoadedToProcessor(std::string_view presetId) {
-    IPtr<IMessage> message = newProcessorMessage("velto.diag.presetLoaded");
+    sendJsonToProcessor("velto.diag.presetLoaded", presetId);
+}
+
+void VeltoController::sendJsonToProcessor(const char* id, std::string_view json) {
+    IPtr<IMessage> message = newProcessorMessage(id);
     if (!message) return;
     IAttributeList* attributes = message->getAttributes();
     if (attributes == nullptr) return;
-    // An empty id still travels as an attribute of zero bytes; some attribute
+    // An empty text still travels as an attribute of zero bytes; some attribute
     // lists copy from the pointer even then, so it must not be null.
-    attributes->setBinary("json", presetId.empty() ? "" : presetId.data(), static_cast<uint32>(presetId.size()));
+    attributes->setBinary("json", json.empty() ? "" : json.data(), static_cast<uint32>(json.size()));
     sendMessage(message);
 }
 

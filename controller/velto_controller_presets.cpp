@@ -50,11 +50,11 @@ void VeltoController::refreshPresetState() {
 }
 
 void VeltoController::runHostEdit(ParamID id, ParamValue normalized) {
-    beginEdit(id);
+    callHost({HostCall::kBeginEdit, id, 0.0});
     EditControllerEx1::setParamNormalized(id, normalized);
     sendParamChanged(id, normalized);
-    performEdit(id, normalized);
-    endEdit(id);
+    callHost({HostCall::kPerformEdit, id, normalized});
+    callHost({HostCall::kEndEdit, id, 0.0});
 }
 
 }  // namespace velto

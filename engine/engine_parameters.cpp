@@ -27,16 +27,30 @@ bool KernelEngine::pushParamNormalized(unsigned id, double normalized, int frame
 }
 
 void KernelEngine::setParamValue(unsigned id, double plain) {
+    if (id >= kParamCount) return;
+    double values[kParamCount] = {};
+    bool present[kParamCount] = {};
+    values[id] = plain;
+    present[id] = true;
+    setParamValues(values, present);
+}
+
+void KernelEngine::setParamValues(const double (&plain)[kParamCount], const bool (&present)[kParamCount]) {
     // The kernel refuses values it cannot hold as a float (non-finite ones and
     // those beyond the float range), so one in the shadow would be offered again
     // at every sub-block for ever; keep the last good value instead.
-    if (id >= kParamCount || !(std::fabs(plain) <= std::numeric_limits<float>::max())) return;
-    shadow_[id].store(plain, std::memory_order_relaxed);
+    bool usable[kParamCount];
+    for (unsigned i = 0; i < kParamCount; ++i)
+        usable[i] = present[i] && std::fabs(plain[i]) <= std::numeric_limits<float>::max();
+    handoff_.restore(plain, usable);
     republishPending_.store(true, std::memory_order_release);
 }
 
 double KernelEngine::paramValue(unsigned id) const {
-    return id < kParamCount ? shadow_[id].load(std::memory_order_relaxed) : 0.0;
+    if (id >= kParamCount) return 0.0;
+    double restored = 0.0;
+    if (handoff_.pending(id, restored)) return restored;
+    return shadow_[id].load(std::memory_order_relaxed);
 }
 
 void KernelEngine::setVariation(int variation) { variation_ = std::clamp(variation, 0, kVariationCount - 1); }
@@ -54,12 +68,25 @@ bool KernelEngine::pushProductParameter(unsigned id, unsigned frame, double valu
 }
 
 void KernelEngine::publishDirtyProductParameters(const bool* explicitAtStart) {
-    if (!republishPending_.exchange(false, std::memory_order_acq_rel)) return;
+    // Restored values enter the shadow here, before this sub-block's events, so
+    // an automation point of the same block is delivered after them and wins.
+    // Whatever was adopted is offered too, even when its republish request was
+    // taken by an earlier sub-block than the value itself.
+    const bool adopted = handoff_.adopt(shadow_);
+    if (!republishPending_.exchange(false, std::memory_order_acq_rel) && !adopted) return;
+    bool lookAgain = false;
     for (unsigned i = 0; i < kParamCount; ++i) {
-        if (explicitAtStart != nullptr && explicitAtStart[i]) continue;
         const double value = shadow_[i].load(std::memory_order_relaxed);
-        if (value != published_[i]) pushProductParameter(i, 0, value, "republish");
+        if (value == published_[i]) continue;
+        // A restore taken after the block's frame-0 change was delivered must
+        // still reach the kernel; the next sub-block compares again.
+        if (explicitAtStart != nullptr && explicitAtStart[i]) {
+            lookAgain = true;
+            continue;
+        }
+        pushProductParameter(i, 0, value, "republish");
     }
+    if (lookAgain) republishPending_.store(true, std::memory_order_release);
 }
 
 // The ids with a queued change at frame 0 of the block: the change reaches the

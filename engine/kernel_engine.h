@@ -6,11 +6,12 @@
 // up to 16384 frames in kernel sub-blocks of at most 128 frames, and records
 // what goes wrong as diagnostics.
 //
-// Threads: setup, the parameter shadow writes (state restore) and the
-// diagnostics store run on the main thread; the pushes and the renderers on the
-// audio thread, which never allocates, locks or makes a system call (trace
-// writes aside). The two meet only in the parameter shadow with its atomic
-// republish flag and in the lock-free realtime diagnostic ring.
+// Threads: setup, state restores and the diagnostics store run on the main
+// thread; the pushes and the renderers on the audio thread, which never
+// allocates, locks or makes a system call (trace writes aside) and is the only
+// writer of the parameter shadow. The two meet only in the parameter handoff
+// (restored values in, shadow snapshots out), the atomic republish flag and the
+// lock-free realtime diagnostic ring.
 #pragma once
 
 #include <array>
@@ -24,6 +25,7 @@
 #include "event_queue.h"
 #include "kernel_api.h"
 #include "pad_override_slot.h"
+#include "parameter_handoff.h"
 #include "params/param_table.h"
 #include "rate_adapter.h"
 #include "rate_fraction.h"
@@ -83,10 +85,20 @@ public:
     // --- Parameters ---
     // Audio thread: queues a parameter change at `frame` of the coming block.
     bool pushParamNormalized(unsigned id, double normalized, int frame);
-    // Main thread (state restore): the kernel takes the value at the start of the
-    // next rendered sub-block.
+    // Main thread (state restore): the audio thread takes the value into the
+    // shadow at the start of its next kernel sub-block, and the kernel gets it
+    // there. An automation point delivered later in that block, or in a later
+    // block, wins over it: whichever reaches the shadow last holds.
     void setParamValue(unsigned id, double plain);
+    // The same for the values whose `present` flag is set, taken in one step.
+    void setParamValues(const double (&plain)[kParamCount], const bool (&present)[kParamCount]);
+    // The value a restore left and the audio thread has not taken yet, else the shadow's.
     double paramValue(unsigned id) const;
+    // Main thread: the ten values of one moment between blocks, restores not yet
+    // taken laid over them; what a state document saved now should hold.
+    void parameterSnapshot(double (&values)[kParamCount]) const { handoff_.snapshot(values); }
+    // Audio thread, after each processBlock: publishes the shadow for parameterSnapshot.
+    void publishParameterSnapshot() { handoff_.publish(shadow_); }
     // Audio thread: re-sends shadow values the kernel lacks, except those with an
     // explicit change at frame 0 of this block.
     void publishDirtyProductParameters(const bool* explicitAtStart);
@@ -206,6 +218,7 @@ private:
     std::atomic<double> shadow_[kParamCount];
     double published_[kParamCount];
     std::atomic<bool> republishPending_{true};
+    ParameterHandoff handoff_;
     int variation_ = 16;
 
     EngineEventQueue events_;

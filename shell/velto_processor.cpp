@@ -87,6 +87,7 @@ tresult PLUGIN_API VeltoProcessor::process(ProcessData& data) {
     if (output.channelBuffers32 == nullptr || output.numChannels < 1) return kResultFalse;
 
     engine.processBlock(inputs, inputChannels, output.channelBuffers32, output.numChannels, data.numSamples);
+    engine.publishParameterSnapshot();
     output.silenceFlags = silenceFlags(output.channelBuffers32, output.numChannels, data.numSamples);
     return engine.blockFailed() ? kResultFalse : kResultOk;
 }
@@ -97,6 +98,7 @@ tresult PLUGIN_API VeltoProcessor::process(ProcessData& data) {
 // in the next block with frames. Notes of such a call are dropped with the queue.
 tresult VeltoProcessor::flushParameters(ProcessData& data) {
     engine.processBlock(nullptr, 0, nullptr, 0, 0);
+    engine.publishParameterSnapshot();
     queueParameterChanges(engine, data.inputParameterChanges);
     return kResultOk;
 }

@@ -5,10 +5,18 @@
 // configuration (host facts) and failures (runtime health) to the controller.
 //
 // It has no audio input, reads no transport and produces no output events.
+//
+// The component state is the plug-in state document; the controller reaches
+// the processor only through connection-point messages (notify).
 #pragma once
+
+#include <string>
 
 #include "diagnostics/host_facts.h"
 #include "engine/kernel_engine.h"
+#include "formats/cc_map.h"
+#include "formats/sampler_pad_overrides.h"
+#include "formats/state_chunk.h"
 #include "shell/sdk/audio_effect.h"
 
 namespace velto {
@@ -31,6 +39,11 @@ public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     Steinberg::uint32 PLUGIN_API getLatencySamples() override;
 
+    // The component state and the controller's messages (main thread).
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+
     const HostFacts& hostFacts() const { return facts; }
     const KernelEngine& kernelEngine() const { return engine; }
 
@@ -49,8 +62,35 @@ private:
     bool setupEngine();
     Steinberg::tresult flushParameters(Steinberg::Vst::ProcessData& data);
 
+    std::string writeState() const;
+    void applyState(StateChunk& chunk);
+
+    // Messages from the controller; false for an id that is not one of them.
+    bool handleControllerMessage(Steinberg::Vst::IMessage& message, const char* id, Steinberg::tresult& result);
+    void adoptCcMapMessage(Steinberg::Vst::IMessage& message);
+    void adoptPadOverridesMessage(Steinberg::Vst::IMessage& message);
+    void answerRuntimeBankRequest(Steinberg::Vst::IMessage& message);
+
+    // Where sound banks plug in. This build loads no runtime bank: a request
+    // naming a folder answers "bank-missing", and a restored state's bank
+    // reference is kept as it came and written into the next state, so a
+    // project keeps naming its bank. The engine records a named bank it cannot
+    // recall.
+    int loadRuntimeBankFromPath(const std::string& locator, const std::string& source, const std::string& instrument,
+                                std::string& detail);
+    void recallBank(const StateChunk& chunk);
+    // Pad overrides are kept for the state; the engine accepts none yet.
+    void publishPadOverrides(SamplerPadOverrides overrides);
+
     KernelEngine engine;
     HostFacts facts;
+
+    // Main thread only: what the controller sent or a state restored.
+    CcMap ccMap;
+    bool hasCcMap = false;
+    SamplerPadOverrides padOverrides;
+    BankStateRef bankReference;  // the restored reference, written back while present
+    std::string bankPresetId;    // the last preset the controller named
 };
 
 }  // namespace velto

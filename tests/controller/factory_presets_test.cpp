@@ -73,6 +73,18 @@ TEST(FactoryPresets, UnitAndProgramList) {
     }
 }
 
+// The edit sequences of a preset, parameter by parameter in id order.
+void expectPresetEdits(const std::vector<velto::host::EditRecord>& edits, const velto_factory_preset& preset) {
+    ASSERT_GE(edits.size(), 3 * kParamCount);
+    for (ParamID id = 0; id < kParamCount; ++id) {
+        EXPECT_EQ(edits[3 * id].kind, EditKind::begin);
+        EXPECT_EQ(edits[3 * id + 1].kind, EditKind::perform);
+        EXPECT_EQ(edits[3 * id + 1].id, id);
+        EXPECT_EQ(edits[3 * id + 1].value, preset.normalizedValues[id]);
+        EXPECT_EQ(edits[3 * id + 2].kind, EditKind::end);
+    }
+}
+
 // Every case runs on a fresh controller so that each checks a whole
 // application: values, edits, restart, processor message and lifecycle event.
 TEST(FactoryPresets, ProgramChangeAppliesThePreset) {
@@ -100,17 +112,11 @@ TEST(FactoryPresets, ProgramChangeAppliesThePreset) {
         EXPECT_STREQ(rig.controller->presetState().currentPresetId, preset.id);
         EXPECT_STREQ(rig.controller->presetState().currentPresetName, preset.name);
 
+        // Without a run loop to defer to, the edits go out at once and the
+        // restart request, which some hosts cannot take here, is left out.
         const std::vector<velto::host::EditRecord> edits = rig.handler->records();
-        ASSERT_EQ(edits.size(), 3 * kParamCount + 1);
-        for (ParamID id = 0; id < kParamCount; ++id) {
-            EXPECT_EQ(edits[3 * id].kind, EditKind::begin);
-            EXPECT_EQ(edits[3 * id + 1].kind, EditKind::perform);
-            EXPECT_EQ(edits[3 * id + 1].id, id);
-            EXPECT_EQ(edits[3 * id + 1].value, preset.normalizedValues[id]);
-            EXPECT_EQ(edits[3 * id + 2].kind, EditKind::end);
-        }
-        EXPECT_EQ(edits.back().kind, EditKind::restart);
-        EXPECT_EQ(edits.back().value, kParamValuesChanged);
+        ASSERT_EQ(edits.size(), 3 * kParamCount);
+        expectPresetEdits(edits, preset);
 
         ASSERT_EQ(rig.peer.messages.size(), 1u);
         EXPECT_EQ(rig.peer.messages[0].id, "velto.diag.presetLoaded");
@@ -125,6 +131,42 @@ TEST(FactoryPresets, ProgramChangeAppliesThePreset) {
         EXPECT_EQ(rig.page[0].rfind("{\"type\":\"velto.paramChanged\",\"path\":\"kalimba.family\",", 0), 0u);
         EXPECT_EQ(rig.page[9].rfind("{\"type\":\"velto.paramChanged\",\"path\":\"master.level\",", 0), 0u);
     }
+}
+
+// A host may hold a lock while it sets the program and take it again in the
+// calls the controller makes back (Ardour 7 froze). With a run loop, the
+// values change at once and the host calls wait for its next tick, in order.
+TEST(FactoryPresets, ProgramChangeCallsTheHostOnTheNextRunLoopTick) {
+    ControllerRig rig(u"Test Host", true);
+    rig.attachPage();
+    rig.handler->clearRecords();
+    rig.peer.messages.clear();
+    const velto_factory_preset& preset = VELTO_FACTORY_PRESETS[2];
+
+    ASSERT_EQ(rig.controller->setParamNormalized(kProgramChangeParamId, 2.0 / 7.0), kResultOk);
+    EXPECT_TRUE(rig.handler->records().empty());
+    for (ParamID id = 0; id < kParamCount; ++id)
+        EXPECT_EQ(rig.controller->getParamNormalized(id), preset.normalizedValues[id]) << id;
+    EXPECT_STREQ(rig.controller->presetState().currentPresetId, preset.id);
+    EXPECT_EQ(rig.page.size(), kParamCount);
+
+    // A second choice before the tick queues behind the first.
+    ASSERT_EQ(rig.controller->setParamNormalized(kProgramChangeParamId, 1.0), kResultOk);
+    EXPECT_EQ(rig.controller->deferredHostCallCount(), 2 * (3 * kParamCount + 1));
+
+    rig.host.runLoop.fire();
+    const std::vector<velto::host::EditRecord> edits = rig.handler->records();
+    ASSERT_EQ(edits.size(), 2 * (3 * kParamCount + 1));
+    expectPresetEdits(edits, preset);
+    EXPECT_EQ(edits[3 * kParamCount].kind, EditKind::restart);
+    EXPECT_EQ(edits[3 * kParamCount].value, kParamValuesChanged);
+    expectPresetEdits({edits.begin() + 3 * kParamCount + 1, edits.end()}, VELTO_FACTORY_PRESETS[7]);
+    EXPECT_EQ(edits.back().kind, EditKind::restart);
+    EXPECT_EQ(rig.controller->deferredHostCallCount(), 0u);
+
+    rig.handler->clearRecords();
+    rig.host.runLoop.fire();
+    EXPECT_TRUE(rig.handler->records().empty());
 }
 
 TEST(FactoryPresets, DirtyFollowsTheBaseline) {

@@ -97,6 +97,9 @@ TEST_F(VoradezHost, ProgramChangeAppliesThePresetsValues) {
     const double* values = VELTO_FACTORY_PRESETS[kPreset].normalizedValues;
     plugin().componentHandler().clearRecords();
     ASSERT_EQ(plugin().controller()->setParamNormalized(kProgramChange, kPreset / 7.0), kResultOk);
+    // The edits reach the host on its run loop's next tick.
+    ASSERT_TRUE(plugin().runLoop().runUntil([&] { return plugin().componentHandler().records().size() == 31; },
+                                            std::chrono::milliseconds(2000)));
 
     std::vector<double> performed(kParamCount, -1.0);
     for (const host::EditRecord& record : plugin().componentHandler().records())

@@ -4,6 +4,11 @@
 #include "processor_fixture.h"
 
 #include "alloc_counter.h"
+#include "tools/host/component_state.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -58,6 +63,55 @@ TEST_F(ProcessorRealtime, ProcessAllocatesNothing) {
     data.numOutputs = 0;
     EXPECT_EQ(processor->process(data), kResultFalse) << "no output";
     EXPECT_EQ(scope.count(), 0u);
+}
+
+// States restored and saved on the main thread while blocks run on the audio
+// thread: the restored values reach the audio side through the engine's
+// handoff, and the audio thread still allocates nothing.
+TEST_F(ProcessorRealtime, ProcessAllocatesNothingWhileStatesAreRestored) {
+    ASSERT_TRUE(configure(48000.0, 256));
+    changes.addPoint(6, 100, 0.4);
+    std::vector<float> left(256), right(256);
+    float* pointers[] = {left.data(), right.data()};
+    AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers32 = pointers;
+    ProcessData data;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 256;
+    data.numOutputs = 1;
+    data.outputs = &output;
+    data.inputEvents = &events;
+    data.inputParameterChanges = &changes;
+
+    std::atomic<bool> restoring{true};
+    std::size_t audioAllocations = 0;
+    int blocks = 0;
+    std::thread audio([&] {
+        AllocationScope scope;
+        while (restoring.load(std::memory_order_acquire) || blocks < 50) {
+            processor->process(data);
+            ++blocks;
+        }
+        audioAllocations = scope.count();
+    });
+    for (int i = 0; i < 300; ++i) {
+        const std::string document = R"({"params":{"tine.decay":)" + std::to_string(1 + i % 7) +
+                                     R"(,"kalimba.layout":)" + std::to_string(i % 4) +
+                                     R"(},"sampler":{"v":1,"pads":{"p":{"gain":1.5}}}})";
+        host::replayStream({document.begin(), document.end()}, [&](IBStream* s) { return processor->setState(s); });
+        std::vector<char> saved;
+        host::captureStream([&](IBStream* s) { return processor->getState(s); }, saved);
+    }
+    restoring.store(false, std::memory_order_release);
+    audio.join();
+
+    EXPECT_GE(blocks, 50);
+    EXPECT_EQ(audioAllocations, 0u);
+    std::vector<char> saved;
+    host::captureStream([&](IBStream* s) { return processor->getState(s); }, saved);
+    const std::string last = R"("tine.decay":)" + std::to_string(1 + 299 % 7) + ",";
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find(last), std::string::npos);
 }
 
 }  // namespace
