@@ -38,9 +38,11 @@ void ParameterHandoff::snapshot(double (&values)[kParamCount]) const {
     for (;;) {
         const std::uint32_t before = version_.load(std::memory_order_acquire);
         if ((before & 1u) == 0) {
-            for (unsigned i = 0; i < kParamCount; ++i) values[i] = published_[i].load(std::memory_order_relaxed);
-            adopted = publishedAdopted_.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            // Acquire loads: a value from a publication that started after
+            // `before` makes that publication's odd version visible to the
+            // check below, so a torn copy is always retried.
+            for (unsigned i = 0; i < kParamCount; ++i) values[i] = published_[i].load(std::memory_order_acquire);
+            adopted = publishedAdopted_.load(std::memory_order_acquire);
             if (version_.load(std::memory_order_relaxed) == before) break;
         }
         // The audio thread is publishing; it finishes within a few stores.
@@ -68,10 +70,10 @@ bool ParameterHandoff::adopt(std::atomic<double> (&shadow)[kParamCount]) {
 void ParameterHandoff::publish(const std::atomic<double> (&shadow)[kParamCount]) {
     const std::uint32_t version = version_.load(std::memory_order_relaxed);
     version_.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // Release stores carry the odd version to any reader that sees one of them.
     for (unsigned i = 0; i < kParamCount; ++i)
-        published_[i].store(shadow[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
-    publishedAdopted_.store(adoptedSequence_, std::memory_order_relaxed);
+        published_[i].store(shadow[i].load(std::memory_order_relaxed), std::memory_order_release);
+    publishedAdopted_.store(adoptedSequence_, std::memory_order_release);
     version_.store(version + 2, std::memory_order_release);
 }
 
