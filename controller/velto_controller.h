@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "controller/bridge_host.h"
 #include "controller/cadence_clock.h"
 #include "diagnostics/host_facts.h"
 #include "diagnostics/lifecycle_log.h"
@@ -29,6 +30,7 @@ inline constexpr double kCadenceIntervalSeconds = 0.03333333333333333;
 
 // The page's subscription bit for lifecycle events.
 inline constexpr std::uint32_t kFeedLifecycle = 64;
+inline constexpr std::uint32_t kFeedTransport = 2;
 
 // What the page is told about presets.
 struct PresetStateFacts {
@@ -40,9 +42,9 @@ struct PresetStateFacts {
     std::int64_t lastStateBytes = -1;  // -1 until a state was restored or saved
 };
 
-class VeltoController : public Steinberg::Vst::EditControllerEx1 {
+class VeltoController : public Steinberg::Vst::EditControllerEx1, public BridgeHost {
 public:
-    using BridgeSink = std::function<void(const std::string&)>;
+    using BridgeSink = BridgeHost::Sink;
 
     VeltoController();
     ~VeltoController() override;
@@ -56,7 +58,7 @@ public:
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
-    // The web view editor is not part of the plug-in yet: no view for any name.
+    // The web view editor for "editor", when the module installed an editor factory.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // Presets.
@@ -73,7 +75,15 @@ public:
     void stopCadenceClock();
 
     // The page. An empty sink detaches it.
-    void setBridgeSink(BridgeSink sink);
+    void setBridgeSink(BridgeSink sink) override;
+    // The page's messages and the editor's life (velto_controller_bridge.cpp).
+    void handleBridgeMessage(const char* data, std::size_t length) override;
+    void onEditorOpened() override;
+    void onEditorClosed() override;
+    void onEditorError(const char* reason) override;
+    void sendHello();
+    double subscribedFeedHz() const { return subscribedHz; }
+    std::uint32_t subscribedFeedBits() const { return subscribedFeeds; }
 
     const HostFacts& hostFacts() const { return facts; }
     const PresetStateFacts& presetState() const { return presets; }
@@ -109,6 +119,13 @@ private:
 
     static void onCadenceTick(void* controller);
 
+    // Page message handling (velto_controller_bridge.cpp).
+    void subscribeFeeds(std::uint32_t feeds, double hz);
+    void loadFactoryPresetFromPage(const std::string& id);
+    void setParamFromPage(const std::string& path, double plain);
+    void sendStateToPage();
+    void recordEditorEvent(DiagnosticLifecycleKind kind);
+
     bool initialized = false;
 
     BridgeSink bridgeSink;
@@ -131,6 +148,7 @@ private:
     // connected, cleared when the editor closes.
     bool helloSent = false;
     std::uint32_t subscribedFeeds = 0;
+    double subscribedHz = 0.0;
     bool transportResetRequested = false;
 
     VeltoCadenceClock* cadenceClock = nullptr;
