@@ -188,6 +188,26 @@ TEST_F(EditorWindowTest, OpensDrawsResizesClosesAndReopens) {
     expectPageDrawn(*editor);
 }
 
+// An idle page must not keep a core busy: a constant animation or a timer
+// gone wild shows here.
+TEST_F(EditorWindowTest, AnIdleOpenEditorCostsLittle) {
+    auto editor = load();
+    ASSERT_TRUE(editor->plugin);
+    ASSERT_EQ(editor->open(display), kResultTrue);
+    ASSERT_TRUE(editor->waitReady());
+    editor->plugin->runLoop().runFor(milliseconds(1000));
+    const auto helpers = childrenNamed("voradez-editor");
+    ASSERT_EQ(helpers.size(), 1u);
+    const ProcessCost before = costOfTree(helpers[0]);
+    const auto start = Clock::now();
+    editor->plugin->runLoop().runFor(milliseconds(3000));
+    const ProcessCost after = costOfTree(helpers[0]);
+    const double share = (after.cpuSeconds - before.cpuSeconds) / (millisecondsSince(start) / 1000.0);
+    std::printf("[ figures ] idle editor: %.1f%% of a core, %.0f MiB (helper, web and network processes)\n",
+                share * 100.0, after.memoryMiB);
+    EXPECT_LT(share, 0.03);
+}
+
 TEST_F(EditorWindowTest, AKilledHelperIsAnEditorErrorAndTheNextOpenWorks) {
     auto editor = load();
     ASSERT_TRUE(editor->plugin);

@@ -137,7 +137,8 @@ PixelSummary summarise(const std::vector<unsigned>& pixels) {
     return summary;
 }
 
-std::vector<pid_t> childrenNamed(const std::string& name) {
+std::vector<pid_t> childrenNamed(const std::string& name, pid_t parentPid) {
+    const pid_t wanted = parentPid > 0 ? parentPid : getpid();
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return found;
@@ -155,10 +156,40 @@ std::vector<pid_t> childrenNamed(const std::string& name) {
         char state = 0;
         pid_t parent = 0;
         rest >> state >> parent;
-        if (parent == getpid() && comm == name.substr(0, 15) && state != 'Z') found.push_back(pid);
+        if (parent == wanted && (name.empty() || comm == name.substr(0, 15)) && state != 'Z') found.push_back(pid);
     }
     closedir(proc);
     return found;
+}
+
+ProcessCost costOfTree(pid_t root) {
+    ProcessCost cost;
+    std::ifstream stat("/proc/" + std::to_string(root) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        unsigned long long user = 0;
+        unsigned long long system = 0;
+        // After the name: state is field 3; utime and stime are fields 14 and 15.
+        for (int index = 3; index <= 15 && fields >> field; ++index) {
+            if (index == 14) user = std::stoull(field);
+            if (index == 15) system = std::stoull(field);
+        }
+        cost.cpuSeconds = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    std::ifstream rollup("/proc/" + std::to_string(root) + "/smaps_rollup");
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Pss:", 0) == 0) cost.memoryMiB = std::atof(line.c_str() + 4) / 1024.0;
+    }
+    for (pid_t child : childrenNamed("", root)) {
+        const ProcessCost inner = costOfTree(child);
+        cost.cpuSeconds += inner.cpuSeconds;
+        cost.memoryMiB += inner.memoryMiB;
+    }
+    return cost;
 }
 
 }  // namespace velto::test

@@ -53,7 +53,15 @@ struct PixelSummary {
 };
 PixelSummary summarise(const std::vector<unsigned>& pixels);
 
-// The pids of this process's children running `name`.
-std::vector<pid_t> childrenNamed(const std::string& name);
+// The pids of `parent`'s children running `name` (any name when empty).
+std::vector<pid_t> childrenNamed(const std::string& name, pid_t parent = 0);
+
+// CPU time used so far and proportional memory now, of a process and all its
+// descendants (the helper with its web and network processes).
+struct ProcessCost {
+    double cpuSeconds = 0.0;
+    double memoryMiB = 0.0;
+};
+ProcessCost costOfTree(pid_t root);
 
 }  // namespace velto::test
