@@ -3,13 +3,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <mutex>
 
 namespace velto {
@@ -21,22 +20,30 @@ constexpr int kSendBufferBytes = 1 << 20;
 std::mutex pendingMutex;
 std::vector<pid_t> pendingHelpers;
 
-// Only async-signal-safe calls between fork and exec.
-[[noreturn]] void becomeHelper(int channel, const char* program, char* const* argv) {
-    if (channel != kHelperChannelFd) {
-        dup2(channel, kHelperChannelFd);
-    } else {
-        fcntl(kHelperChannelFd, F_SETFD, 0);
+// The child gets the socket as descriptor 3 and nothing else of the host's:
+// every other descriptor closed, no signal blocked, every signal at its default.
+// posix_spawn does it without copying the host's address space, which a large
+// host would pay for on every attach.
+bool prepareSpawn(int channel, posix_spawn_file_actions_t& actions, posix_spawnattr_t& attributes) {
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
     }
-    syscall(SYS_close_range, kHelperChannelFd + 1, UINT_MAX, 0);
+    sigset_t all;
     sigset_t none;
+    sigfillset(&all);
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
-    execv(program, argv);
-    _exit(127);
+    const bool ready = posix_spawn_file_actions_adddup2(&actions, channel, kHelperChannelFd) == 0 &&
+                       posix_spawn_file_actions_addclosefrom_np(&actions, kHelperChannelFd + 1) == 0 &&
+                       posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+                       posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+                       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+    if (!ready) {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    return ready;
 }
 
 }  // namespace
@@ -53,9 +60,19 @@ HelperLaunch launchHelper(const std::string& program, const std::vector<std::str
     for (std::string& argument : owned) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const pid_t pid = fork();
-    if (pid == 0) becomeHelper(pair[1], program.c_str(), argv.data());
+    // The child's end is duplicated above descriptor 3 first, so that placing
+    // it at 3 is a real duplication, which clears close-on-exec.
+    const int channel = fcntl(pair[1], F_DUPFD_CLOEXEC, kHelperChannelFd + 1);
     close(pair[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    pid_t pid = -1;
+    if (channel >= 0 && prepareSpawn(channel, actions, attributes)) {
+        if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    if (channel >= 0) close(channel);
     if (pid < 0) {
         close(pair[0]);
         return {};

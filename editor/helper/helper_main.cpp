@@ -46,6 +46,12 @@ bool readOptions(int argc, char** argv, Options& options) {
 
 }  // namespace
 
+// In sanitizer builds: fontconfig and JavaScriptCore keep process-wide caches
+// until exit, which a leak check of the helper would otherwise report.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
+}
+
 int main(int argc, char** argv) {
     Options options;
     if (!readOptions(argc, argv, options)) {

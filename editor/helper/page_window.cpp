@@ -127,9 +127,11 @@ void PageWindow::handleLine(std::string_view line) {
     const std::string body(line.size() > 2 ? line.substr(2) : std::string_view{});
     switch (line[0]) {
         case 'D': {
-            // Text that is not UTF-8 would reach the page garbled; it is dropped.
-            if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) return;
-            const std::string script = pageDeliveryScript(body);
+            // A byte that is not UTF-8 (a folder name in another encoding) is
+            // shown as a replacement character rather than losing the message.
+            gchar* valid = g_utf8_make_valid(body.data(), static_cast<gssize>(body.size()));
+            const std::string script = pageDeliveryScript(valid);
+            g_free(valid);
             webkit_web_view_evaluate_javascript(webView, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                                 nullptr, nullptr, nullptr, nullptr);
             break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,14 +132,23 @@ protected:
         return instance;
     }
 
-    // Pumps a little longer so the last frames land, then checks the pixels.
+    // Waits up to a few seconds for the window to show the whole page (a
+    // resize takes the helper and the web process a few frames), then checks.
     static void expectPageDrawn(EditorInstance& editor) {
-        editor.plugin->runLoop().runFor(milliseconds(150));
+        std::vector<unsigned> pixels;
         int width = 0;
         int height = 0;
-        const std::vector<unsigned> pixels = editor.window->capture(width, height);
+        PixelSummary summary;
+        auto lastLook = Clock::now() - milliseconds(100);
+        const auto drawn = [&] {
+            if (Clock::now() - lastLook < milliseconds(100)) return false;
+            lastLook = Clock::now();
+            pixels = editor.window->capture(width, height);
+            summary = summarise(pixels);
+            return summary.covered > 0.95 && summary.colours > 20 && summary.hasLight;
+        };
+        editor.plugin->runLoop().runUntil(drawn, milliseconds(5000));
         keepScreenshot(pixels, width, height);
-        const PixelSummary summary = summarise(pixels);
         EXPECT_GT(summary.covered, 0.95) << "the page does not fill the window";
         EXPECT_GT(summary.colours, 20u) << "the window holds no drawing";
         EXPECT_TRUE(summary.hasLight) << "no tines drawn";
@@ -168,16 +178,24 @@ TEST_F(EditorWindowTest, OpensDrawsResizesClosesAndReopens) {
                 millisecondsSince(opened) + editor->attachMs);
     expectPageDrawn(*editor);
 
-    ViewRect size(0, 0, 2000, 300);
-    const auto resizeStart = Clock::now();
-    ASSERT_EQ(editor->view->onSize(&size), kResultTrue);
-    const double onSizeMs = millisecondsSince(resizeStart);
+    // Twenty resizes while the page lives; the last one beyond both limits.
+    std::vector<double> onSizeMs;
+    ViewRect size;
+    for (int step = 0; step < 20; ++step) {
+        size = step < 19 ? ViewRect(0, 0, 500 + 40 * step, 400 + 30 * step) : ViewRect(0, 0, 2000, 300);
+        const auto resizeStart = Clock::now();
+        ASSERT_EQ(editor->view->onSize(&size), kResultTrue);
+        onSizeMs.push_back(millisecondsSince(resizeStart));
+        editor->plugin->runLoop().pumpOnce(milliseconds(5));
+    }
+    std::sort(onSizeMs.begin(), onSizeMs.end());
     EXPECT_EQ(size.getWidth(), 1400);
     EXPECT_EQ(size.getHeight(), 360);
     editor->window->resize(1400, 360);
     expectPageDrawn(*editor);
     const double removedMs = editor->close();
-    std::printf("[ figures ] onSize blocked %.2f ms; removed blocked %.2f ms\n", onSizeMs, removedMs);
+    std::printf("[ figures ] onSize blocked %.2f ms median, %.2f ms most; removed blocked %.2f ms\n",
+                onSizeMs[onSizeMs.size() / 2], onSizeMs.back(), removedMs);
     EXPECT_EQ(editor->plugin->runLoop().eventHandlerCount(), 0u);
 
     ASSERT_EQ(editor->open(display), kResultTrue);
