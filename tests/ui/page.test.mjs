@@ -169,6 +169,9 @@ test("host automation moves a control and sends nothing back", async () => {
   assert.equal(await shown(page, "body.resonance"), "0.9");
   assert.equal(await page.$eval('.control[data-path="body.resonance"] [role=slider]',
     (s) => s.getAttribute("aria-valuenow")), "0.9");
+  // A host that keeps values as 32-bit floats hands back 0.55 like this.
+  await deliver(page, { type: "velto.paramChanged", path: "tine.pluck", value: 0.550000011920929, normalized: 0.55 });
+  assert.equal(await shown(page, "tine.pluck"), "0.55");
   assert.deepEqual(await sent(page), []);
   await page.close();
 });

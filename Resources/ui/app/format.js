@@ -11,12 +11,13 @@
     return NAMES[((midi % 12) + 12) % 12].length > 1;
   }
 
-  // The text the host shows for a value: the option label, on/off, or the
-  // plain number in its shortest form, here followed by the unit.
+  // The controller's value text: the option label, on/off, or the plain
+  // number followed by the unit. Numbers keep four significant digits: hosts
+  // that store values as 32-bit floats hand back 0.55 as 0.550000011920929.
   function valueText(param, value) {
     if (param.kind === "list") return param.options[Math.round(value)] || String(value);
     if (param.kind === "toggle") return value >= 0.5 ? "on" : "off";
-    var text = String(Number(value.toPrecision(15)));
+    var text = String(Number(value.toPrecision(4)));
     return param.units ? text + " " + param.units : text;
   }
 
