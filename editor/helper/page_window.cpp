@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,11 @@ void PageWindow::handleLine(std::string_view line) {
 
 void PageWindow::resize(int width, int height) {
     if (width <= 0 || height <= 0) return;
+    // The host counts device pixels; GTK counts logical ones, several device
+    // pixels each on a HiDPI screen (GDK_SCALE), where the page then draws sharp.
+    const int scale = std::max(1, gtk_widget_get_scale_factor(plug));
+    width = std::max(1, width / scale);
+    height = std::max(1, height / scale);
     // A plug ignores gtk_window_resize; its GDK window is moved by hand.
     gtk_window_set_default_size(GTK_WINDOW(plug), width, height);
     gtk_widget_set_size_request(GTK_WIDGET(webView), width, height);
