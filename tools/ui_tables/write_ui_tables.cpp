@@ -36,17 +36,44 @@ std::string number(double value) {
     return text;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
+// Appends `"key":value` (with a comma before all but the first member).
+void member(std::string& text, const char* key, const std::string& value, bool first = false) {
+    if (!first) text += ',';
+    text += quoted(key);
+    text += ':';
+    text += value;
+}
 
 std::string paramRow(const velto::velto_param_desc& row) {
     const char* kinds[] = {"continuous", "list", "toggle"};
-    std::string text = "  {\"path\":" + quoted(row.path) + ",\"name\":" + quoted(row.name) +
-                       ",\"group\":" + quoted(row.group) + ",\"kind\":" + quoted(kinds[row.kind]) +
-                       ",\"min\":" + number(row.min) + ",\"max\":" + number(row.max) + ",\"step\":" + number(row.step) +
-                       ",\"defaultValue\":" + number(row.defaultPlain) + ",\"units\":" + quoted(row.units) +
-                       ",\"options\":[";
-    for (int i = 0; i < row.optionCount; ++i) text += (i > 0 ? "," : "") + quoted(row.options[i]);
-    return text + "]},\n";
+    std::string options = "[";
+    for (int i = 0; i < row.optionCount; ++i) {
+        if (i > 0) options += ',';
+        options += quoted(row.options[i]);
+    }
+    options += ']';
+    std::string text = "  {";
+    member(text, "path", quoted(row.path), true);
+    member(text, "name", quoted(row.name));
+    member(text, "group", quoted(row.group));
+    member(text, "kind", quoted(kinds[row.kind]));
+    member(text, "min", number(row.min));
+    member(text, "max", number(row.max));
+    member(text, "step", number(row.step));
+    member(text, "defaultValue", number(row.defaultPlain));
+    member(text, "units", quoted(row.units));
+    member(text, "options", options);
+    text += "},\n";
+    return text;
 }
 
 }  // namespace
@@ -65,8 +92,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "write_ui_tables: board %d has no tines\n", board);
             return 1;
         }
-        text += "  {\"index\":" + std::to_string(board) + ",\"name\":\"" + boardRow.options[board] + "\",\"notes\":[" +
-                notes + "]},\n";
+        text += "  {";
+        member(text, "index", std::to_string(board), true);
+        member(text, "name", quoted(boardRow.options[board]));
+        member(text, "notes", "[" + notes + "]");
+        text += "},\n";
     }
     text += "];\nwindow.VeltoParams = [\n";
     for (const velto::velto_param_desc& row : velto::VELTO_PARAMS) text += paramRow(row);
