@@ -1,9 +1,11 @@
 #include "controller/velto_controller.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "controller/ascii_text.h"
+#include "controller/editor_factory.h"
 #include "controller/host_identity.h"
 #include "controller/velto_parameter.h"
 #include "formats/fixed_text.h"
@@ -119,7 +121,11 @@ tresult PLUGIN_API VeltoController::setParamNormalized(ParamID id, ParamValue va
     return result;
 }
 
-IPlugView* PLUGIN_API VeltoController::createView(FIDString /*name*/) { return nullptr; }
+IPlugView* PLUGIN_API VeltoController::createView(FIDString name) {
+    const EditorViewFactory factory = editorViewFactory();
+    if (factory == nullptr || name == nullptr || std::strcmp(name, ViewType::kEditor) != 0) return nullptr;
+    return factory(*this);
+}
 
 void VeltoController::captureHostIdentity(FUnknown* context) {
     FUnknownPtr<IHostApplication> host(context);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controller/bridge_host.h"
 #include "controller/cadence_clock.h"
 #include "diagnostics/host_facts.h"
 #include "diagnostics/lifecycle_log.h"
@@ -52,9 +53,11 @@ struct PresetStateFacts {
 
 struct StateChunk;
 
-class VeltoController : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
+class VeltoController : public Steinberg::Vst::EditControllerEx1,
+                        public Steinberg::Vst::IMidiMapping,
+                        public BridgeHost {
 public:
-    using BridgeSink = std::function<void(const std::string&)>;
+    using BridgeSink = BridgeHost::Sink;
 
     VeltoController();
     ~VeltoController() override;
@@ -80,7 +83,7 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    // The web view editor is not part of the plug-in yet: no view for any name.
+    // The web view editor for "editor", when the module installed an editor factory.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // Presets.
@@ -106,7 +109,15 @@ public:
     void stopCadenceClock();
 
     // The page. An empty sink detaches it.
-    void setBridgeSink(BridgeSink sink);
+    void setBridgeSink(BridgeSink sink) override;
+    // The page's messages and the editor's life (velto_controller_bridge.cpp).
+    void handleBridgeMessage(const char* data, std::size_t length) override;
+    void onEditorOpened() override;
+    void onEditorClosed() override;
+    void onEditorError(const char* reason) override;
+    void sendHello();
+    double subscribedFeedHz() const { return subscribedHz; }
+    std::uint32_t subscribedFeedBits() const { return subscribedFeeds; }
 
     const HostFacts& hostFacts() const { return facts; }
     const PresetStateFacts& presetState() const { return presets; }
@@ -160,7 +171,8 @@ private:
 
     // A message for the processor, or null when it cannot reach one.
     Steinberg::IPtr<Steinberg::Vst::IMessage> newProcessorMessage(const char* id) const;
-    void sendTransportPoll(bool reset);
+    // False when no message for the processor could be made.
+    bool sendTransportPoll(bool reset);
     // Sends `json` as the "json" attribute of a message named `id`.
     void sendJsonToProcessor(const char* id, std::string_view json);
 
@@ -170,6 +182,12 @@ private:
     void publishLastLifecycle();
 
     static void onCadenceTick(void* controller);
+
+    // Page message handling (velto_controller_bridge.cpp).
+    void loadFactoryPresetFromPage(const std::string& id);
+    void setParamFromPage(const std::string& path, double plain);
+    void sendStateToPage();
+    void recordEditorEvent(DiagnosticLifecycleKind kind);
 
     bool initialized = false;
 

@@ -125,11 +125,12 @@ void VeltoController::tickCadence() {
     if (IPtr<IMessage> drain = newProcessorMessage("velto.diag.feedDrain")) sendMessage(drain);
 }
 
-void VeltoController::sendTransportPoll(bool reset) {
-    if (IPtr<IMessage> poll = newProcessorMessage("velto.diag.transportPoll")) {
-        if (IAttributeList* attributes = poll->getAttributes()) attributes->setInt("reset", reset ? 1 : 0);
-        sendMessage(poll);
-    }
+bool VeltoController::sendTransportPoll(bool reset) {
+    IPtr<IMessage> poll = newProcessorMessage("velto.diag.transportPoll");
+    if (!poll) return false;
+    if (IAttributeList* attributes = poll->getAttributes()) attributes->setInt("reset", reset ? 1 : 0);
+    sendMessage(poll);
+    return true;
 }
 
 void VeltoController::startCadenceClock() {

@@ -58,21 +58,4 @@ void VeltoController::adoptTransportFact(const TransportFact& fact) {
     sendToUi(text);
 }
 
-void VeltoController::subscribeFeeds(std::uint32_t feeds, double hz) {
-    subscribedFeeds = feeds;
-    subscribedHz = hz;
-    if (transportKnown && bridgeSink && (subscribedFeeds & kFeedTransport) != 0) {
-        lastTransportSentMs = lifecycle.nowMs();
-        std::string text;
-        writeDiagnosticTransportJson(text, lastTransport);
-        sendToUi(text);
-    }
-    // The processor is asked for a fresh transport at once; the next cadence
-    // tick then needs no reset of its own.
-    transportResetRequested = true;
-    transportKnown = false;
-    sendTransportPoll(transportResetRequested);
-    transportResetRequested = false;
-}
-
 }  // namespace velto

@@ -12,6 +12,8 @@ packages=(
   ccache
   locales
   libcurl4-openssl-dev libarchive-dev libssl-dev openssl python3
+  libwebkit2gtk-4.1-dev libx11-dev
+  chromium xvfb xauth
 )
 
 missing=()
@@ -26,6 +28,18 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+# The editor's page tests drive chromium from node; a node that came without
+# npm gets Debian's.
+if ! command -v npm >/dev/null 2>&1; then
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq nodejs npm
+fi
+
+# The page tests' npm packages, at the versions the lock file pins.
+page_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/ui"
+if [ ! -d "$page_tests/node_modules/puppeteer-core" ]; then
+  (cd "$page_tests" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 # The number readers and writers are tested under a decimal-comma locale, which

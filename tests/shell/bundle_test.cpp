@@ -51,7 +51,7 @@ protected:
     IPluginFactory* factory = nullptr;
 };
 
-TEST(VoradezBinary, ExportsExactlyTheThreeEntryPoints) {
+TEST(VoradezBinary, ExportsOnlyTheEntryPointsAndTheDiagnosticBridge) {
     const std::string command = "nm -D --defined-only '" + kBinary + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -62,7 +62,10 @@ TEST(VoradezBinary, ExportsExactlyTheThreeEntryPoints) {
         if (std::sscanf(line.data(), "%63s %7s %399s", address, kind, name) == 3) names.insert(name);
     }
     ASSERT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(names, (std::set<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit"}));
+    EXPECT_EQ(names, (std::set<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit",
+                                            "veltoDeliverDiagnosticBridgeMessage", "veltoDiagnosticBridgeAbiVersion",
+                                            "veltoInstallDiagnosticBridgeSink", "veltoPluginUiRootForDiagnostics",
+                                            "veltoTickDiagnosticCadence"}));
 }
 
 TEST(VoradezBinary, ModuleEntryCountsAndAnExtraExitAnswersFalse) {
