@@ -173,8 +173,9 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IMessage> newProcessorMessage(const char* id) const;
     // False when no message for the processor could be made.
     bool sendTransportPoll(bool reset);
-    // Sends `json` as the "json" attribute of a message named `id`.
-    void sendJsonToProcessor(const char* id, std::string_view json);
+    // Sends `json` as the "json" attribute of a message named `id`; false when
+    // it could not be sent.
+    bool sendJsonToProcessor(const char* id, std::string_view json);
 
     // The page outlet.
     void sendToUi(const std::string& text);
@@ -187,6 +188,8 @@ private:
     void loadFactoryPresetFromPage(const std::string& id);
     void setParamFromPage(const std::string& path, double plain);
     void sendStateToPage();
+    void restoreStateFromPage(const StateChunk& state, std::size_t messageBytes);
+    void restorePadOverridesFromPage(const StateChunk& state);
     void recordEditorEvent(DiagnosticLifecycleKind kind);
 
     bool initialized = false;

@@ -2,6 +2,7 @@
 // hello that answers its "velto.ready", and the editor's comings and goings.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "controller/hello_blocks.h"
 #include "controller/ui_bundle.h"
@@ -10,7 +11,9 @@
 #include "diagnostics/lifecycle_json.h"
 #include "diagnostics/transport_fact.h"
 #include "formats/bridge_message.h"
+#include "formats/cc_map_json.h"
 #include "formats/json_write.h"
+#include "formats/sampler_pad_overrides_json.h"
 #include "formats/state_document.h"
 #include "params/factory_presets.h"
 #include "params/param_convert.h"
@@ -97,15 +100,10 @@ void VeltoController::handleBridgeMessage(const char* data, std::size_t length) 
         }
     } else if (is(message, "velto.getState")) {
         sendStateToPage();
+    } else if (is(message, "velto.setCcMap") && message.hasMap) {
+        adoptCcMap(message.map, true);
     } else if (is(message, "velto.setState") && message.hasState) {
-        for (std::size_t i = 0; i < kParamCount; ++i) {
-            if (!message.state.paramPresent[i]) continue;
-            runHostEdit(static_cast<ParamID>(i), paramToNormalized(VELTO_PARAMS[i], message.state.params[i]));
-        }
-        lifecycle.record(DiagnosticLifecycleKind::kStateRestored)
-            .addNumber("stateBytes", static_cast<double>(length))
-            .addString("source", "ui");
-        publishLastLifecycle();
+        restoreStateFromPage(message.state, length);
     } else if (is(message, "velto.noteOn") || is(message, "velto.noteOff")) {
         std::fprintf(stderr, "velto-plugin-shell: bridge %s note=%d\n", message.type.c_str(),
                      static_cast<int>(message.note));
@@ -155,13 +153,36 @@ void VeltoController::setParamFromPage(const std::string& path, double plain) {
     performEdit(static_cast<ParamID>(index), normalized);
 }
 
+void VeltoController::restoreStateFromPage(const StateChunk& state, std::size_t messageBytes) {
+    for (std::size_t i = 0; i < kParamCount; ++i) {
+        if (!state.paramPresent[i]) continue;
+        runHostEdit(static_cast<ParamID>(i), paramToNormalized(VELTO_PARAMS[i], state.params[i]));
+    }
+    if (state.hasCcMap) adoptCcMap(state.ccMap, true);
+    restorePadOverridesFromPage(state);
+    lifecycle.record(DiagnosticLifecycleKind::kStateRestored)
+        .addNumber("stateBytes", static_cast<double>(messageBytes))
+        .addString("source", "ui");
+    publishLastLifecycle();
+}
+
+// A state without pad overrides clears them. The controller keeps only what
+// the processor was told, so its saved state never claims overrides the
+// sound does not have.
+void VeltoController::restorePadOverridesFromPage(const StateChunk& state) {
+    SamplerPadOverrides pads = state.hasSamplerPads ? state.samplerPads : SamplerPadOverrides{};
+    std::string document;
+    writeSamplerPadOverridesJson(document, pads);
+    if (sendJsonToProcessor("velto.padOverrides", document)) restoredPadOverrides = std::move(pads);
+}
+
 void VeltoController::sendStateToPage() {
     double plain[kParamCount];
     for (std::size_t i = 0; i < kParamCount; ++i) {
         plain[i] = paramToPlain(VELTO_PARAMS[i], getParamNormalized(static_cast<ParamID>(i)));
     }
-    const std::string document =
-        writeStateJson(plain, -1, nullptr, kSamplerAssetNone, kZoneLegacySingleZone, nullptr, nullptr, nullptr);
+    const std::string document = writeStateJson(plain, -1, ccMapPresent ? &ccMap : nullptr, kSamplerAssetNone,
+                                                kZoneLegacySingleZone, nullptr, &restoredPadOverrides, nullptr);
     presets.lastStateBytes = static_cast<std::int64_t>(document.size());
     lifecycle.record(DiagnosticLifecycleKind::kStateSaved)
         .addNumber("stateBytes", static_cast<double>(document.size()))
@@ -181,6 +202,10 @@ void VeltoController::sendHello() {
     text += "],\"factoryPresets\":[";
     appendFactoryPresets(text);
     text += ']';
+    if (ccMapPresent) {
+        text += ",\"ccMap\":";
+        writeCcMapJson(text, ccMap);
+    }
     if (!runtimeHealth.empty()) {
         text += ",\"runtimeHealth\":";
         text += runtimeHealth;

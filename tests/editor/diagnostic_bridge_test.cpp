@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "editor/page_delivery.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "tools/host/plugin.h"
 
 namespace {
 
 using namespace Steinberg;
 using velto::host::EditKind;
+
+constexpr char kMapDocument[] =
+    R"({"version":1,"bindings":[{"cc":74,"path":"tine.decay"},{"cc":20,"path":"body.width","channel":2}]})";
 
 using Callback = void (*)(void*, const char*, std::size_t);
 using AbiVersionFn = std::int32_t (*)();
@@ -61,6 +65,36 @@ protected:
             if (text.find("\"type\":\"" + type + "\"") != std::string::npos) found.push_back(text);
         }
         return found;
+    }
+
+    // The parameter the host is told controller `cc` on `channel` moves, or -1.
+    int assignedParam(Steinberg::int16 channel, Vst::CtrlNumber cc) const {
+        FUnknownPtr<Vst::IMidiMapping> mapping(plugin->controller());
+        Vst::ParamID id = 0;
+        if (!mapping || mapping->getMidiControllerAssignment(0, channel, cc, id) != kResultOk) return -1;
+        return static_cast<int>(id);
+    }
+
+    std::size_t ccRestarts() const {
+        const auto records = plugin->componentHandler().records();
+        return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [](const auto& r) {
+            return r.kind == EditKind::restart && r.value == static_cast<double>(Vst::kMidiCCAssignmentChanged);
+        }));
+    }
+
+    velto::host::ComponentStates saved() const {
+        velto::host::ComponentStates states;
+        std::string error;
+        EXPECT_TRUE(plugin->saveState(states, error)) << error;
+        return states;
+    }
+
+    // The state document of the page's last "velto.state".
+    std::string pageState() const {
+        const auto states = ofType("velto.state");
+        if (states.empty()) return {};
+        const std::string prefix = R"({"type":"velto.state","state":)";
+        return states.back().substr(prefix.size(), states.back().size() - prefix.size() - 1);
     }
 
     std::unique_ptr<velto::host::Plugin> plugin;
@@ -144,6 +178,87 @@ TEST_F(DiagnosticBridgeTest, StateAndDiagnosticsTraffic) {
     const std::size_t before = sent.size();
     say(R"({"type":"velto.getState"})");
     EXPECT_EQ(sent.size(), before + 1);  // the state, and no lifecycle event
+}
+
+TEST_F(DiagnosticBridgeTest, CcMapFromThePageReachesHostProcessorAndPage) {
+    say(std::string(R"({"type":"velto.setCcMap","map":)") + kMapDocument + "}");
+
+    EXPECT_EQ(assignedParam(0, 74), 3);
+    EXPECT_EQ(assignedParam(1, 20), 7);
+    EXPECT_EQ(assignedParam(0, 20), -1);  // bound to channel 2 only
+    EXPECT_EQ(ccRestarts(), 1u);
+    const auto changed = ofType("velto.ccMapChanged");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], std::string(R"({"type":"velto.ccMapChanged","map":)") + kMapDocument + "}");
+
+    const velto::host::ComponentStates states = saved();
+    const std::string member = std::string(R"("ccMap":)") + kMapDocument;
+    EXPECT_NE(std::string(states.processor.begin(), states.processor.end()).find(member), std::string::npos);
+    EXPECT_NE(std::string(states.controller.begin(), states.controller.end()).find(member), std::string::npos);
+
+    say(R"({"type":"velto.ready"})");
+    const auto hellos = ofType("velto.hello");
+    ASSERT_EQ(hellos.size(), 1u);
+    EXPECT_NE(hellos[0].find(std::string(R"(}}],"ccMap":)") + kMapDocument + R"(,"identity":)"), std::string::npos);
+}
+
+TEST_F(DiagnosticBridgeTest, AMalformedCcMapChangesNothing) {
+    say(std::string(R"({"type":"velto.setCcMap","map":)") + kMapDocument + "}");
+    const velto::host::ComponentStates before = saved();
+    const std::size_t pageMessages = sent.size();
+    for (const char* bad : {
+             R"({"type":"velto.setCcMap","map":[{"cc":5,"path":7}]})",                       // path not a string
+             R"({"type":"velto.setCcMap","map":[{"cc":5,"path":"tine.pluck","curve":1}]})",  // curve not a string
+             R"({"type":"velto.setCcMap","map":[{"cc":5,"path":"tine.pluck"})",              // unfinished
+             R"({"type":"velto.setCcMap","map":{"version":1}})",                             // no binding list
+             R"({"type":"velto.setCcMap","map":"none"})",
+             R"({"type":"velto.setCcMap"})",
+             R"({"type":"velto.setState","state":{"ccMap":[{"cc":5,"path":null}]}})",
+         }) {
+        say(bad);
+    }
+    EXPECT_EQ(sent.size(), pageMessages);
+    EXPECT_EQ(assignedParam(0, 74), 3);
+    EXPECT_EQ(assignedParam(0, 5), -1);
+    EXPECT_EQ(ccRestarts(), 1u);
+    const velto::host::ComponentStates after = saved();
+    EXPECT_EQ(after.processor, before.processor);
+    EXPECT_EQ(after.controller, before.controller);
+}
+
+TEST_F(DiagnosticBridgeTest, PageStateCarriesCcMapAndPadOverridesBothWays) {
+    const std::string given = std::string(R"({"params":{"tine.decay":2},"ccMap":)") + kMapDocument +
+                              R"(,"sampler":{"v":1,"pads":{"p1":{"gain":2},"p2":{"pan":-0.5}}}})";
+    say(R"({"type":"velto.setState","state":)" + given + "}");
+    EXPECT_EQ(assignedParam(1, 20), 7);
+    EXPECT_EQ(ofType("velto.ccMapChanged").size(), 1u);
+    const std::string pads = R"("sampler":{"v":1,"pads":{"p1":{"gain":2},"p2":{"pan":-0.5}}})";
+    const velto::host::ComponentStates states = saved();
+    EXPECT_NE(std::string(states.processor.begin(), states.processor.end()).find(pads), std::string::npos);
+    EXPECT_NE(std::string(states.controller.begin(), states.controller.end()).find(pads), std::string::npos);
+
+    say(R"({"type":"velto.getState"})");
+    const std::string document = pageState();
+    EXPECT_NE(document.find(R"("tine.decay":2)"), std::string::npos);
+    EXPECT_NE(document.find(std::string(R"("ccMap":)") + kMapDocument), std::string::npos);
+    EXPECT_NE(document.find(pads), std::string::npos);
+
+    // What the page was given restores a fresh instance to the same state.
+    plugin.reset();
+    sent.clear();
+    load();
+    say(R"({"type":"velto.setState","state":)" + document + "}");
+    say(R"({"type":"velto.getState"})");
+    EXPECT_EQ(pageState(), document);
+    EXPECT_EQ(assignedParam(0, 74), 3);
+
+    // A state without pad overrides clears them; the CC map it does not name stays.
+    say(R"({"type":"velto.setState","state":{"params":{}}})");
+    say(R"({"type":"velto.getState"})");
+    EXPECT_EQ(pageState().find("sampler"), std::string::npos);
+    EXPECT_NE(pageState().find(R"("ccMap":)"), std::string::npos);
+    const velto::host::ComponentStates cleared = saved();
+    EXPECT_EQ(std::string(cleared.processor.begin(), cleared.processor.end()).find("sampler"), std::string::npos);
 }
 
 TEST_F(DiagnosticBridgeTest, BadInputIsRefusedOrDropped) {
