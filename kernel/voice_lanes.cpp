@@ -1,0 +1,170 @@
+#include "voice_lanes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace velto::kernel {
+namespace {
+
+// Frames handled together by the lane loop: small enough that the strike,
+// envelope and contribution rows stay in the first-level cache.
+constexpr int LANE_CHUNK = 32;
+
+using LaneRow = float[RESONATOR_LANES];
+
+struct alignas(64) ChunkRows {
+    LaneRow strike[LANE_CHUNK];
+    LaneRow gain[LANE_CHUNK];
+    LaneRow steadyGain;
+    LaneRow contribution[LANE_CHUNK];
+};
+
+int voiceCount(const ModalStruckState& m) { return std::min(MODAL_STRUCK_MAX_VOICES, m.voiceLimit); }
+
+bool sounding(const ModalStruckState& m, int v) { return m.voiceActive[v] == 1; }
+
+void setVoiceLanes(LaneRow row, int v, float value) {
+    row[resonatorLane(v, 0)] = value;
+    row[resonatorLane(v, 1)] = value;
+}
+
+// A held voice past its strike keeps its full gain for the whole chunk when
+// its lifetime cannot end inside it; only its age moves.
+bool steadyThroughChunk(const ModalStruckState& m, int v, int frames) {
+    if (m.exciteRemaining[v] >= 1 || m.releaseRemaining[v] != 0) return false;
+    if (m.voiceAge[v] > INT32_MAX - frames) return false;
+    const double lastAge = static_cast<double>(m.voiceAge[v]) + frames;
+    const double sr = m.sampleRate;
+    return !(lastAge > sr * 60) && !(lastAge > sr * m.params[MODAL_STRUCK_PARAM_TAIL_SECONDS]);
+}
+
+// Walks one voice frame by frame through the chunk: strike samples, envelopes
+// and lifetime. Returns true when its life ended; its later frames keep the
+// envelope 0 they were given, and it is freed after the resonators ran.
+bool walkVoice(ModalStruckState& m, int v, int frames, ChunkRows& rows, bool struck) {
+    const double noiseCoefficient = (m.exciteRemaining[v] >= 1) ? noiseFilterCoefficient(m, v) : 0.0;
+    for (int t = 0; t < frames; ++t) {
+        if (struck) setVoiceLanes(rows.strike[t], v, nextStrikeSample(m, v, noiseCoefficient));
+        const VoiceFrameEnd end = finishVoiceFrame(m, v);
+        setVoiceLanes(rows.gain[t], v, end.gain);
+        if (end.lifeEnded) return true;
+    }
+    return false;
+}
+
+struct ChunkPlan {
+    int voicesUsed = 0;
+    int modes = 0;
+    bool struck = false;
+    bool varying = false;
+    bool walks[MODAL_STRUCK_MAX_VOICES] = {};
+};
+
+// Settles the steady voices at once and lists the ones to walk frame by frame.
+ChunkPlan planChunk(ModalStruckState& m, int frames, ChunkRows& rows) {
+    ChunkPlan plan;
+    std::fill(std::begin(rows.steadyGain), std::end(rows.steadyGain), 0.0f);
+    for (int v = 0; v < voiceCount(m); ++v) {
+        if (!sounding(m, v)) continue;
+        plan.voicesUsed = v + 1;
+        plan.modes = std::max(plan.modes, m.voiceModeCount[v]);
+        if (steadyThroughChunk(m, v, frames)) {
+            setVoiceLanes(rows.steadyGain, v, m.voiceGain[v]);
+            m.voiceAge[v] += frames;
+        } else {
+            plan.walks[v] = true;
+            plan.varying = true;
+            plan.struck = plan.struck || m.exciteRemaining[v] >= 1;
+        }
+    }
+    return plan;
+}
+
+// Fills the per-frame rows of the voices that change inside the chunk; returns
+// which of them must be freed afterwards.
+void walkVaryingVoices(ModalStruckState& m, int frames, const ChunkPlan& plan, ChunkRows& rows,
+                       bool (&freed)[MODAL_STRUCK_MAX_VOICES]) {
+    for (int t = 0; t < frames; ++t) {
+        std::copy(std::begin(rows.steadyGain), std::end(rows.steadyGain), rows.gain[t]);
+        if (plan.struck) std::fill(std::begin(rows.strike[t]), std::end(rows.strike[t]), 0.0f);
+    }
+    for (int v = 0; v < plan.voicesUsed; ++v) {
+        if (plan.walks[v]) freed[v] = walkVoice(m, v, frames, rows, plan.struck);
+    }
+}
+
+// Adds the voices in voice order, as the scalar loop does. A voice that is not
+// sounding contributes a zero, which leaves the sum as it is: a sum that starts
+// at +0 can never become -0.
+void mixChunk(KernelState& state, const ChunkRows& rows, int voicesUsed, int frames, float* left, float* right) {
+    const double master = state.modal.params[MODAL_STRUCK_PARAM_MASTER];
+    for (int t = 0; t < frames; ++t) {
+        float mixLeft = 0;
+        float mixRight = 0;
+        for (int v = 0; v < voicesUsed; ++v) {
+            mixLeft = mixLeft + rows.contribution[t][resonatorLane(v, 0)];
+            mixRight = mixRight + rows.contribution[t][resonatorLane(v, 1)];
+        }
+        left[t] = static_cast<float>(master * mixLeft);
+        right[t] = static_cast<float>(master * mixRight);
+        state.mix[0] = mixLeft;
+        state.mix[1] = mixRight;
+    }
+}
+
+void renderChunk(KernelState& state, float* left, float* right, int frames, ResonatorKernel advance, ChunkRows& rows) {
+    ModalStruckState& m = state.modal;
+    const ChunkPlan plan = planChunk(m, frames, rows);
+    bool freed[MODAL_STRUCK_MAX_VOICES] = {};
+    if (plan.varying) walkVaryingVoices(m, frames, plan, rows, freed);
+
+    const LaneChunk chunk{frames,
+                          2 * plan.voicesUsed,
+                          plan.modes,
+                          plan.struck ? &rows.strike[0][0] : nullptr,
+                          plan.varying ? &rows.gain[0][0] : nullptr,
+                          rows.steadyGain,
+                          &rows.contribution[0][0]};
+    advance(m, chunk);
+    for (int v = 0; v < plan.voicesUsed; ++v) {
+        if (freed[v]) resetModalStruckVoice(m, v);
+    }
+    mixChunk(state, rows, plan.voicesUsed, frames, left, right);
+}
+
+}  // namespace
+
+void renderStretchScalar(KernelState& state, float* left, float* right, int first, int end) {
+    ModalStruckState& m = state.modal;
+    for (int f = first; f < end; ++f) {
+        state.mix[0] = 0;
+        state.mix[1] = 0;
+        const int limit = m.voiceLimit;
+        for (int v = 0; v < MODAL_STRUCK_MAX_VOICES && v < limit; ++v) {
+            if (!sounding(m, v)) continue;
+            const StereoSample s = advanceModalStruckVoice(m, v);
+            state.mix[0] = state.mix[0] + s.left;
+            state.mix[1] = state.mix[1] + s.right;
+        }
+        const double master = m.params[MODAL_STRUCK_PARAM_MASTER];
+        left[f] = static_cast<float>(master * state.mix[0]);
+        right[f] = static_cast<float>(master * state.mix[1]);
+    }
+}
+
+bool lanesCanRender(const ModalStruckState& m) {
+    for (int v = std::max(0, voiceCount(m)); v < MODAL_STRUCK_MAX_VOICES; ++v) {
+        if (sounding(m, v)) return false;
+    }
+    return true;
+}
+
+void renderStretchInLanes(KernelState& state, float* left, float* right, int first, int end, ResonatorKernel advance) {
+    ChunkRows rows;
+    for (int f = first; f < end; f += LANE_CHUNK) {
+        const int frames = std::min(LANE_CHUNK, end - f);
+        renderChunk(state, left + f, right + f, frames, advance, rows);
+    }
+}
+
+}  // namespace velto::kernel
