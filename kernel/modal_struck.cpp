@@ -237,7 +237,8 @@ VoiceFrameEnd finishVoiceFrame(ModalStruckState& state, int v) {
 }
 
 StereoSample advanceModalStruckVoice(ModalStruckState& state, int v) {
-    const float w = nextStrikeSample(state, v, noiseFilterCoefficient(state, v));
+    const float w =
+        (state.exciteRemaining[v] >= 1) ? nextStrikeSample(state, v, noiseFilterCoefficient(state, v)) : 0.0f;
 
     float left = 0;
     float right = 0;

@@ -32,8 +32,14 @@ bool cpuHas(RenderPath path) {
         default: return true;
     }
 }
+
+bool cpuHasModernAvx512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512vbmi2");
+}
 #else
 bool cpuHas(RenderPath path) { return path == RenderPath::Scalar || path == RenderPath::Baseline; }
+bool cpuHasModernAvx512() { return false; }
 #endif
 
 ResonatorKernel resonatorKernelFor(RenderPath path) {
@@ -65,10 +71,16 @@ const char* renderPathName(RenderPath path) {
 
 bool renderPathSupported(RenderPath path) { return cpuHas(path); }
 
-// On the machines measured, 16-lane vectors render no faster than 8-lane ones
-// (12 voices fill 24 lanes: three 8-lane vectors or two half-used 16-lane
-// ones), so AVX-512 is offered but not preferred.
-RenderPath preferredRenderPath() { return cpuHas(RenderPath::Avx2) ? RenderPath::Avx2 : RenderPath::Baseline; }
+// 12 voices fill 24 lanes: three 8-lane vectors or two 16-lane ones. Measured
+// on a Sapphire Rapids machine, 16 lanes render the music box (8 modes) about a
+// fifth faster and the kalimba (4 modes) as fast as 8 lanes. CPUs from before
+// Ice Lake lower their clock for 512-bit work, which eats that gain, so
+// AVX-512 is preferred only with the later extensions that mark those newer
+// cores (VBMI2, also on AMD's Zen 4).
+RenderPath preferredRenderPath() {
+    if (cpuHas(RenderPath::Avx512) && cpuHasModernAvx512()) return RenderPath::Avx512;
+    return cpuHas(RenderPath::Avx2) ? RenderPath::Avx2 : RenderPath::Baseline;
+}
 
 RenderPath activeRenderPath() { return activePathSlot().load(std::memory_order_relaxed); }
 

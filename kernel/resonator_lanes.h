@@ -31,41 +31,54 @@ struct LaneVector {
     typedef float type __attribute__((vector_size(WIDTH * sizeof(float)), may_alias));
 };
 
-// Advances every resonator of the chunk's lanes by its frames. Instantiated in
-// functions compiled for a given instruction set, into which it is inlined.
-template <int WIDTH>
-[[gnu::always_inline]] inline void advanceResonatorLanes(ModalStruckState& state, const LaneChunk& chunk) {
+// Advances the resonators of lanes [lane, lane + WIDTH) through one frame and
+// writes their channel sums times the envelope. MODES is the chunk's mode count
+// when it is known at compile time (the loop is then unrolled), else 0.
+template <int WIDTH, int MODES>
+[[gnu::always_inline]] inline void advanceFrame(ModalStruckState& state, int modes, int lane, const float* strike,
+                                                const float* gain, float* out) {
     using V = typename LaneVector<WIDTH>::type;
     const auto lanes = [](const float* row) -> const V& { return *reinterpret_cast<const V*>(row); };
     const auto lanesOut = [](float* row) -> V& { return *reinterpret_cast<V*>(row); };
+    const V w = lanes(strike + lane);
+    V sum = {};
+    const int count = MODES > 0 ? MODES : modes;
+#pragma GCC unroll 16
+    for (int m = 0; m < count; ++m) {
+        const int i = m * RESONATOR_LANES + lane;
+        const V x = w + lanes(state.modeRe.data() + i);
+        const V c = lanes(state.modeCos.data() + i);
+        const V s = lanes(state.modeSin.data() + i);
+        const V oldIm = lanes(state.modeIm.data() + i);
+        const V newIm = oldIm * c + s * x;
+        lanesOut(state.modeRe.data() + i) = c * x - s * oldIm;
+        lanesOut(state.modeIm.data() + i) = newIm;
+        sum = sum + newIm * lanes(state.modeGain.data() + i);
+    }
+    lanesOut(out + lane) = sum * lanes(gain + lane);
+}
+
+template <int WIDTH, int MODES>
+[[gnu::always_inline]] inline void advanceChunk(ModalStruckState& state, const LaneChunk& chunk) {
     alignas(64) static const float zeros[RESONATOR_LANES] = {};
     const int vectors = (chunk.lanes + WIDTH - 1) / WIDTH;
-    float* re = state.modeRe.data();
-    float* im = state.modeIm.data();
-    const float* cosine = state.modeCos.data();
-    const float* sine = state.modeSin.data();
-    const float* modeGain = state.modeGain.data();
     for (int t = 0; t < chunk.frames; ++t) {
         const float* strike = chunk.strike ? chunk.strike + t * RESONATOR_LANES : zeros;
         const float* gain = chunk.gain ? chunk.gain + t * RESONATOR_LANES : chunk.steadyGain;
         float* out = chunk.contribution + t * RESONATOR_LANES;
-        for (int j = 0; j < vectors; ++j) {
-            const int lane = j * WIDTH;
-            const V w = lanes(strike + lane);
-            V sum = {};
-            for (int m = 0; m < chunk.modes; ++m) {
-                const int i = m * RESONATOR_LANES + lane;
-                const V x = w + lanes(re + i);
-                const V c = lanes(cosine + i);
-                const V s = lanes(sine + i);
-                const V oldIm = lanes(im + i);
-                const V newIm = oldIm * c + s * x;
-                lanesOut(re + i) = c * x - s * oldIm;
-                lanesOut(im + i) = newIm;
-                sum = sum + newIm * lanes(modeGain + i);
-            }
-            lanesOut(out + lane) = sum * lanes(gain + lane);
-        }
+        for (int j = 0; j < vectors; ++j) advanceFrame<WIDTH, MODES>(state, chunk.modes, j * WIDTH, strike, gain, out);
+    }
+}
+
+// Advances every resonator of the chunk's lanes by its frames. Instantiated in
+// functions compiled for a given instruction set, into which it is inlined.
+// The two recipes have 4 and 8 modes; those counts get unrolled loops.
+template <int WIDTH>
+[[gnu::always_inline]] inline void advanceResonatorLanes(ModalStruckState& state, const LaneChunk& chunk) {
+    switch (chunk.modes) {
+        case 4: advanceChunk<WIDTH, 4>(state, chunk); break;
+        case 8: advanceChunk<WIDTH, 8>(state, chunk); break;
+        default: advanceChunk<WIDTH, 0>(state, chunk); break;
     }
 }
 

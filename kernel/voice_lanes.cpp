@@ -93,22 +93,22 @@ void walkVaryingVoices(ModalStruckState& m, int frames, const ChunkPlan& plan, C
     }
 }
 
+// A voice's left and right lane, added as one pair.
+typedef float ChannelPair __attribute__((vector_size(2 * sizeof(float)), may_alias));
+
 // Adds the voices in voice order, as the scalar loop does. A voice that is not
 // sounding contributes a zero, which leaves the sum as it is: a sum that starts
 // at +0 can never become -0.
 void mixChunk(KernelState& state, const ChunkRows& rows, int voicesUsed, int frames, float* left, float* right) {
     const double master = state.modal.params[MODAL_STRUCK_PARAM_MASTER];
     for (int t = 0; t < frames; ++t) {
-        float mixLeft = 0;
-        float mixRight = 0;
-        for (int v = 0; v < voicesUsed; ++v) {
-            mixLeft = mixLeft + rows.contribution[t][resonatorLane(v, 0)];
-            mixRight = mixRight + rows.contribution[t][resonatorLane(v, 1)];
-        }
-        left[t] = static_cast<float>(master * mixLeft);
-        right[t] = static_cast<float>(master * mixRight);
-        state.mix[0] = mixLeft;
-        state.mix[1] = mixRight;
+        const auto* pairs = reinterpret_cast<const ChannelPair*>(rows.contribution[t]);
+        ChannelPair mix = {0, 0};
+        for (int v = 0; v < voicesUsed; ++v) mix = mix + pairs[v];
+        left[t] = static_cast<float>(master * mix[0]);
+        right[t] = static_cast<float>(master * mix[1]);
+        state.mix[0] = mix[0];
+        state.mix[1] = mix[1];
     }
 }
 
