@@ -1,6 +1,6 @@
 // Kernel rendering cost as a real-time factor ("rtf": audio seconds rendered
 // per CPU second) at 48 kHz in 128-frame blocks, on every render path this CPU
-// supports.
+// supports. Paired measurements count the thread's CPU time.
 //
 // Sounding: 12 voices struck again every second, so all 12 always sound; run
 // through the entry layer. The lane paths' gain over the scalar reference is
@@ -17,7 +17,6 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <memory>
 #include <string>
@@ -27,6 +26,7 @@
 #include "kalimba_processor.h"
 #include "kernel_api.h"
 #include "render_path.h"
+#include "thread_cpu_time.h"
 
 namespace velto::kernel {
 namespace {
@@ -41,8 +41,6 @@ constexpr double CHROMATIC = 0;
 constexpr int BLOCKS_PER_SECOND = static_cast<int>(RATE / BLOCK);
 constexpr double MUSIC_BOX = 1;
 constexpr double KALIMBA = 0;
-
-using Clock = std::chrono::steady_clock;
 
 void addRealTimeFactor(benchmark::State& st, double audioSecondsPerIteration) {
     st.counters["rtf"] = benchmark::Counter(audioSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
@@ -84,7 +82,17 @@ void BM_SoundingVoices(benchmark::State& st, double family, RenderPath path) {
     addRealTimeFactor(st, BLOCK / RATE);
 }
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using velto::bench::threadCpuSeconds;
+
+constexpr int BLOCKS_PER_TURN = 16;
+
+// CPU seconds `instance` takes for one turn of blocks on `path`.
+double timeTurn(SoundingInstance& instance, RenderPath path) {
+    selectRenderPath(path);
+    const double start = threadCpuSeconds();
+    for (int b = 0; b < BLOCKS_PER_TURN; ++b) benchmark::DoNotOptimize(instance.renderBlock());
+    return threadCpuSeconds() - start;
+}
 
 void BM_PathSpeedup(benchmark::State& st, double family) {
     const KernelApi& k = staticKernelApi();
@@ -95,16 +103,11 @@ void BM_PathSpeedup(benchmark::State& st, double family) {
     double scalarSeconds = 0;
     double laneSeconds = 0;
     for (auto _ : st) {
-        selectRenderPath(RenderPath::Scalar);
-        Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(scalarInstance.renderBlock());
-        scalarSeconds += secondsSince(start);
-        selectRenderPath(lanes);
-        start = Clock::now();
-        benchmark::DoNotOptimize(laneInstance.renderBlock());
-        laneSeconds += secondsSince(start);
+        scalarSeconds += timeTurn(scalarInstance, RenderPath::Scalar);
+        laneSeconds += timeTurn(laneInstance, lanes);
     }
-    const double audio = static_cast<double>(st.iterations()) * BLOCK / RATE;
+    selectRenderPath(lanes);
+    const double audio = static_cast<double>(st.iterations()) * BLOCKS_PER_TURN * BLOCK / RATE;
     st.counters["rtf_scalar"] = audio / scalarSeconds;
     st.counters["rtf_lanes"] = audio / laneSeconds;
     st.counters["speedup"] = scalarSeconds / laneSeconds;
@@ -170,9 +173,9 @@ void BM_DecayBlocks(benchmark::State& st) {
         strikeTwelve(*r.state);
         const RenderFloatingPointMode mode;
         for (int b = 0; b < DECAY_BLOCKS; ++b) {
-            const Clock::time_point start = Clock::now();
+            const double start = threadCpuSeconds();
             process(*r.state, r.block);
-            least[b] = std::min(least[b], secondsSince(start));
+            least[b] = std::min(least[b], threadCpuSeconds() - start);
         }
         benchmark::DoNotOptimize(r.output);
     }
