@@ -31,54 +31,106 @@ struct LaneVector {
     typedef float type __attribute__((vector_size(WIDTH * sizeof(float)), may_alias));
 };
 
-// Advances the resonators of lanes [lane, lane + WIDTH) through one frame and
-// writes their channel sums times the envelope. MODES is the chunk's mode count
-// when it is known at compile time (the loop is then unrolled), else 0.
-template <int WIDTH, int MODES>
-[[gnu::always_inline]] inline void advanceFrame(ModalStruckState& state, int modes, int lane, const float* strike,
-                                                const float* gain, float* out) {
-    using V = typename LaneVector<WIDTH>::type;
-    const auto lanes = [](const float* row) -> const V& { return *reinterpret_cast<const V*>(row); };
-    const auto lanesOut = [](float* row) -> V& { return *reinterpret_cast<V*>(row); };
-    const V w = lanes(strike + lane);
-    V sum = {};
-    const int count = MODES > 0 ? MODES : modes;
-#pragma GCC unroll 16
-    for (int m = 0; m < count; ++m) {
-        const int i = m * RESONATOR_LANES + lane;
-        const V x = w + lanes(state.modeRe.data() + i);
-        const V c = lanes(state.modeCos.data() + i);
-        const V s = lanes(state.modeSin.data() + i);
-        const V oldIm = lanes(state.modeIm.data() + i);
-        const V newIm = oldIm * c + s * x;
-        lanesOut(state.modeRe.data() + i) = c * x - s * oldIm;
-        lanesOut(state.modeIm.data() + i) = newIm;
-        sum = sum + newIm * lanes(state.modeGain.data() + i);
-    }
-    lanesOut(out + lane) = sum * lanes(gain + lane);
+// One resonator step on every lane: add the excitation to the real part, then
+// rotate and shrink by rho*e^(i*theta), both parts from the old values.
+template <typename V>
+[[gnu::always_inline]] inline void resonatorStep(const V& w, V& re, V& im, const V& c, const V& s) {
+    const V x = w + re;
+    const V newIm = im * c + s * x;
+    re = c * x - s * im;
+    im = newIm;
 }
 
-template <int WIDTH, int MODES>
-[[gnu::always_inline]] inline void advanceChunk(ModalStruckState& state, const LaneChunk& chunk) {
+template <int WIDTH>
+[[gnu::always_inline]] inline const typename LaneVector<WIDTH>::type& lanesAt(const float* row) {
+    return *reinterpret_cast<const typename LaneVector<WIDTH>::type*>(row);
+}
+
+template <int WIDTH>
+[[gnu::always_inline]] inline typename LaneVector<WIDTH>::type& lanesAt(float* row) {
+    return *reinterpret_cast<typename LaneVector<WIDTH>::type*>(row);
+}
+
+struct ChunkRow {
+    const float* strike;
+    const float* gain;
+    float* contribution;
+};
+
+// The rows of frame t; a chunk without strikes reads a row of zeros.
+inline ChunkRow chunkRow(const LaneChunk& chunk, int t) {
     alignas(64) static const float zeros[RESONATOR_LANES] = {};
+    return {chunk.strike ? chunk.strike + t * RESONATOR_LANES : zeros,
+            chunk.gain ? chunk.gain + t * RESONATOR_LANES : chunk.steadyGain, chunk.contribution + t * RESONATOR_LANES};
+}
+
+// For a mode count known at compile time: each vector of lanes runs through all
+// frames of the chunk with its resonators held in registers, so a resonator's
+// state goes from one frame to the next without a trip through memory.
+template <int WIDTH, int MODES>
+[[gnu::always_inline]] inline void advanceChunkHeld(ModalStruckState& state, const LaneChunk& chunk) {
+    using V = typename LaneVector<WIDTH>::type;
+    const int vectors = (chunk.lanes + WIDTH - 1) / WIDTH;
+    for (int lane = 0; lane < vectors * WIDTH; lane += WIDTH) {
+        V re[MODES], im[MODES], c[MODES], s[MODES], g[MODES];
+        for (int m = 0; m < MODES; ++m) {
+            const int i = m * RESONATOR_LANES + lane;
+            re[m] = lanesAt<WIDTH>(state.modeRe.data() + i);
+            im[m] = lanesAt<WIDTH>(state.modeIm.data() + i);
+            c[m] = lanesAt<WIDTH>(state.modeCos.data() + i);
+            s[m] = lanesAt<WIDTH>(state.modeSin.data() + i);
+            g[m] = lanesAt<WIDTH>(state.modeGain.data() + i);
+        }
+        for (int t = 0; t < chunk.frames; ++t) {
+            const ChunkRow row = chunkRow(chunk, t);
+            const V w = lanesAt<WIDTH>(row.strike + lane);
+            V sum = {};
+            for (int m = 0; m < MODES; ++m) {
+                resonatorStep(w, re[m], im[m], c[m], s[m]);
+                sum = sum + im[m] * g[m];
+            }
+            lanesAt<WIDTH>(row.contribution + lane) = sum * lanesAt<WIDTH>(row.gain + lane);
+        }
+        for (int m = 0; m < MODES; ++m) {
+            lanesAt<WIDTH>(state.modeRe.data() + m * RESONATOR_LANES + lane) = re[m];
+            lanesAt<WIDTH>(state.modeIm.data() + m * RESONATOR_LANES + lane) = im[m];
+        }
+    }
+}
+
+// Any other mode count: frame by frame, every resonator read from and written
+// back to the state.
+template <int WIDTH>
+[[gnu::always_inline]] inline void advanceChunkInMemory(ModalStruckState& state, const LaneChunk& chunk) {
+    using V = typename LaneVector<WIDTH>::type;
     const int vectors = (chunk.lanes + WIDTH - 1) / WIDTH;
     for (int t = 0; t < chunk.frames; ++t) {
-        const float* strike = chunk.strike ? chunk.strike + t * RESONATOR_LANES : zeros;
-        const float* gain = chunk.gain ? chunk.gain + t * RESONATOR_LANES : chunk.steadyGain;
-        float* out = chunk.contribution + t * RESONATOR_LANES;
-        for (int j = 0; j < vectors; ++j) advanceFrame<WIDTH, MODES>(state, chunk.modes, j * WIDTH, strike, gain, out);
+        const ChunkRow row = chunkRow(chunk, t);
+        for (int lane = 0; lane < vectors * WIDTH; lane += WIDTH) {
+            const V w = lanesAt<WIDTH>(row.strike + lane);
+            V sum = {};
+            for (int m = 0; m < chunk.modes; ++m) {
+                const int i = m * RESONATOR_LANES + lane;
+                V& im = lanesAt<WIDTH>(state.modeIm.data() + i);
+                resonatorStep(w, lanesAt<WIDTH>(state.modeRe.data() + i), im, lanesAt<WIDTH>(state.modeCos.data() + i),
+                              lanesAt<WIDTH>(state.modeSin.data() + i));
+                sum = sum + im * lanesAt<WIDTH>(state.modeGain.data() + i);
+            }
+            lanesAt<WIDTH>(row.contribution + lane) = sum * lanesAt<WIDTH>(row.gain + lane);
+        }
     }
 }
 
 // Advances every resonator of the chunk's lanes by its frames. Instantiated in
 // functions compiled for a given instruction set, into which it is inlined.
-// The two recipes have 4 and 8 modes; those counts get unrolled loops.
+// The two recipes have 4 and 8 modes; those counts keep their state in
+// registers.
 template <int WIDTH>
 [[gnu::always_inline]] inline void advanceResonatorLanes(ModalStruckState& state, const LaneChunk& chunk) {
     switch (chunk.modes) {
-        case 4: advanceChunk<WIDTH, 4>(state, chunk); break;
-        case 8: advanceChunk<WIDTH, 8>(state, chunk); break;
-        default: advanceChunk<WIDTH, 0>(state, chunk); break;
+        case 4: advanceChunkHeld<WIDTH, 4>(state, chunk); break;
+        case 8: advanceChunkHeld<WIDTH, 8>(state, chunk); break;
+        default: advanceChunkInMemory<WIDTH>(state, chunk); break;
     }
 }
 

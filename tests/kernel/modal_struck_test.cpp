@@ -215,9 +215,11 @@ TEST(ModalStruckVoice, ResetSilencesASoundingVoiceAtOnce) {
     resetModalStruckVoice(state->modal, 0);
     EXPECT_EQ(state->modal.voiceActive[0], 0);
     EXPECT_EQ(state->modal.voiceNote[0], -1);
-    for (int i = resonatorIndex(0, 0, 0); i < resonatorIndex(1, 0, 0); ++i) {
-        EXPECT_EQ(state->modal.modeRe[i], 0.0f);
-        EXPECT_EQ(state->modal.modeIm[i], 0.0f);
+    for (int mode = 0; mode < MODAL_STRUCK_MAX_MODES; ++mode) {
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_EQ(state->modal.modeRe[resonatorIndex(0, mode, channel)], 0.0f);
+            EXPECT_EQ(state->modal.modeIm[resonatorIndex(0, mode, channel)], 0.0f);
+        }
     }
     const Rendered after = renderFrames(*state, 64);
     for (float s : after.left) EXPECT_EQ(s, 0.0f);
