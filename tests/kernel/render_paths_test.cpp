@@ -1,6 +1,7 @@
 // Every render path this machine supports renders every phrase bit for bit as
 // the scalar reference loop does: the lane layout, the chunked frame loop and
 // the vector instructions may change the speed and nothing else.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -76,7 +77,8 @@ Script releases() {
 }
 
 // Every board with both families: all of a board's notes struck in turns, at
-// most twelve sounding at once, then left to ring out past the music box tail.
+// most twelve sounding at once; the music box is left to ring out past its
+// four-second tail, when its voices are freed.
 Script boardsAndFamilies(double family, double layout) {
     static const std::vector<uint32_t> boardNotes[] = {
         {36, 41, 48, 55, 60, 61, 66, 72, 79, 84, 90, 96, 91, 37},
@@ -95,7 +97,7 @@ Script boardsAndFamilies(double family, double layout) {
             b = &s.block();
         }
     }
-    s.rest(static_cast<int>(4.2 * RATE / 128));
+    s.rest(static_cast<int>((family == 1 ? 4.2 : 0.5) * RATE / 128));
     return s;
 }
 
@@ -180,25 +182,24 @@ protected:
 };
 
 TEST_F(RenderPaths, EveryPathRendersEveryPhraseAsTheScalarLoopDoes) {
-    int pathsRun = 0;
+    std::vector<RenderPath> lanePaths;
     for (RenderPath path : ALL_RENDER_PATHS) {
-        if (path == RenderPath::Scalar || !renderPathSupported(path)) continue;
-        ++pathsRun;
-        for (const PhraseCase& c : phraseCases()) {
-            ASSERT_TRUE(selectRenderPath(RenderPath::Scalar));
-            const std::vector<uint32_t> reference = play(k, c.script);
+        if (path != RenderPath::Scalar && renderPathSupported(path)) lanePaths.push_back(path);
+    }
+    ASSERT_FALSE(lanePaths.empty()) << "the baseline lane path runs everywhere";
+    for (const PhraseCase& c : phraseCases()) {
+        ASSERT_TRUE(selectRenderPath(RenderPath::Scalar));
+        const std::vector<uint32_t> reference = play(k, c.script);
+        for (RenderPath path : lanePaths) {
             ASSERT_TRUE(selectRenderPath(path));
             const std::vector<uint32_t> rendered = play(k, c.script);
             ASSERT_EQ(rendered.size(), reference.size());
-            size_t firstDifference = 0;
-            while (firstDifference < rendered.size() && rendered[firstDifference] == reference[firstDifference]) {
-                ++firstDifference;
-            }
-            EXPECT_EQ(firstDifference, rendered.size())
-                << renderPathName(path) << ", " << c.name << ": first differing sample " << firstDifference;
+            const auto difference = std::mismatch(rendered.begin(), rendered.end(), reference.begin());
+            EXPECT_TRUE(difference.first == rendered.end())
+                << renderPathName(path) << ", " << c.name << ": first differing sample "
+                << (difference.first - rendered.begin());
         }
     }
-    EXPECT_GE(pathsRun, 1) << "the baseline lane path runs everywhere";
 }
 
 TEST(RenderPathChoice, UnsupportedPathIsRefusedAndThePreferredOneIsActiveByDefault) {
