@@ -94,10 +94,9 @@ double timeTurn(SoundingInstance& instance, RenderPath path) {
     return threadCpuSeconds() - start;
 }
 
-void BM_PathSpeedup(benchmark::State& st, double family) {
+void BM_PathSpeedup(benchmark::State& st, double family, RenderPath lanes) {
     const KernelApi& k = staticKernelApi();
     k.runtimeInit();
-    const RenderPath lanes = preferredRenderPath();
     SoundingInstance scalarInstance(k, family);
     SoundingInstance laneInstance(k, family);
     double scalarSeconds = 0;
@@ -106,15 +105,13 @@ void BM_PathSpeedup(benchmark::State& st, double family) {
         scalarSeconds += timeTurn(scalarInstance, RenderPath::Scalar);
         laneSeconds += timeTurn(laneInstance, lanes);
     }
-    selectRenderPath(lanes);
+    selectRenderPath(preferredRenderPath());
     const double audio = static_cast<double>(st.iterations()) * BLOCKS_PER_TURN * BLOCK / RATE;
     st.counters["rtf_scalar"] = audio / scalarSeconds;
     st.counters["rtf_lanes"] = audio / laneSeconds;
     st.counters["speedup"] = scalarSeconds / laneSeconds;
-    st.SetLabel(renderPathName(lanes));
+    if (lanes == preferredRenderPath()) st.SetLabel("preferred");
 }
-BENCHMARK_CAPTURE(BM_PathSpeedup, music_box, MUSIC_BOX);
-BENCHMARK_CAPTURE(BM_PathSpeedup, kalimba, KALIMBA);
 
 constexpr int DECAY_SECONDS = 10;
 constexpr int DECAY_BLOCKS = DECAY_SECONDS * BLOCKS_PER_SECOND;
@@ -188,13 +185,20 @@ void BM_DecayBlocks(benchmark::State& st) {
 }
 BENCHMARK(BM_DecayBlocks)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void registerSoundingVoices() {
+// Every family on every path this CPU supports; the lane paths also side by
+// side with the scalar loop.
+void registerPathBenchmarks() {
     for (RenderPath path : ALL_RENDER_PATHS) {
         if (!renderPathSupported(path)) continue;
         for (const auto& [name, family] : {std::pair{"music_box", MUSIC_BOX}, std::pair{"kalimba", KALIMBA}}) {
+            const std::string suffix = std::string("/") + name + "/" + renderPathName(path);
             benchmark::RegisterBenchmark(
-                (std::string("BM_SoundingVoices/") + name + "/" + renderPathName(path)).c_str(),
+                ("BM_SoundingVoices" + suffix).c_str(),
                 [family = family, path](benchmark::State& st) { BM_SoundingVoices(st, family, path); });
+            if (path == RenderPath::Scalar) continue;
+            benchmark::RegisterBenchmark(
+                ("BM_PathSpeedup" + suffix).c_str(),
+                [family = family, path](benchmark::State& st) { BM_PathSpeedup(st, family, path); });
         }
     }
 }
@@ -203,7 +207,7 @@ void registerSoundingVoices() {
 }  // namespace velto::kernel
 
 int main(int argc, char** argv) {
-    velto::kernel::registerSoundingVoices();
+    velto::kernel::registerPathBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
