@@ -197,14 +197,18 @@ double noiseFilterCoefficient(const ModalStruckState& state, int v) {
     return std::exp(-PI2 * (p[11] + u * (p[12] - p[11])) / state.sampleRate);
 }
 
-// One sample of the strike: a Hann window that starts at 0, blending a constant
-// pulse with low-pass filtered xorshift noise, each part scaled for the rate.
-float nextStrikeSample(ModalStruckState& state, int v, double a) {
-    if (state.exciteRemaining[v] < 1) return 0.0f;
-    const auto& p = state.params;
+// A Hann window over the strike that starts at 0.
+double strikeWindow(const ModalStruckState& state, int v) {
     const double remaining = state.exciteRemaining[v];
     const double length = state.exciteLength[v];
-    const double window = 0.5 - 0.5 * std::cos((1 - remaining / length) * PI2);
+    return 0.5 - 0.5 * std::cos((1 - remaining / length) * PI2);
+}
+
+// One sample of the strike: the window over a blend of a constant pulse and
+// low-pass filtered xorshift noise, each part scaled for the rate.
+float nextStrikeSample(ModalStruckState& state, int v, double a, double window) {
+    if (state.exciteRemaining[v] < 1) return 0.0f;
+    const auto& p = state.params;
 
     uint32_t x = state.noiseState[v];
     x ^= x << 13;
@@ -237,8 +241,9 @@ VoiceFrameEnd finishVoiceFrame(ModalStruckState& state, int v) {
 }
 
 StereoSample advanceModalStruckVoice(ModalStruckState& state, int v) {
-    const float w =
-        (state.exciteRemaining[v] >= 1) ? nextStrikeSample(state, v, noiseFilterCoefficient(state, v)) : 0.0f;
+    const float w = (state.exciteRemaining[v] >= 1)
+                        ? nextStrikeSample(state, v, noiseFilterCoefficient(state, v), strikeWindow(state, v))
+                        : 0.0f;
 
     float left = 0;
     float right = 0;

@@ -149,8 +149,13 @@ StereoSample advanceModalStruckVoice(ModalStruckState& state, int voice);
 // stays the same for every frame until a parameter changes.
 double noiseFilterCoefficient(const ModalStruckState& state, int voice);
 
-// The voice's excitation sample for this frame: 0 once its strike is over.
-float nextStrikeSample(ModalStruckState& state, int voice, double noiseCoefficient);
+// The strike window of the voice's coming frame. It depends only on how far
+// the strike has come, so voices struck together share it.
+double strikeWindow(const ModalStruckState& state, int voice);
+
+// The voice's excitation sample for this frame, given its noise coefficient
+// and strike window: 0 once its strike is over.
+float nextStrikeSample(ModalStruckState& state, int voice, double noiseCoefficient, double window);
 
 struct VoiceFrameEnd {
     float gain;      // the envelope of this frame

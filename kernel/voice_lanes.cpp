@@ -38,20 +38,6 @@ bool steadyThroughChunk(const ModalStruckState& m, int v, int frames) {
     return !(lastAge > sr * 60) && !(lastAge > sr * m.params[MODAL_STRUCK_PARAM_TAIL_SECONDS]);
 }
 
-// Walks one voice frame by frame through the chunk: strike samples, envelopes
-// and lifetime. Returns true when its life ended; its later frames keep the
-// envelope 0 they were given, and it is freed after the resonators ran.
-bool walkVoice(ModalStruckState& m, int v, int frames, ChunkRows& rows, bool struck) {
-    const double noiseCoefficient = (m.exciteRemaining[v] >= 1) ? noiseFilterCoefficient(m, v) : 0.0;
-    for (int t = 0; t < frames; ++t) {
-        if (struck) setVoiceLanes(rows.strike[t], v, nextStrikeSample(m, v, noiseCoefficient));
-        const VoiceFrameEnd end = finishVoiceFrame(m, v);
-        setVoiceLanes(rows.gain[t], v, end.gain);
-        if (end.lifeEnded) return true;
-    }
-    return false;
-}
-
 struct ChunkPlan {
     int voicesUsed = 0;
     int modes = 0;
@@ -80,16 +66,49 @@ ChunkPlan planChunk(ModalStruckState& m, int frames, ChunkRows& rows) {
     return plan;
 }
 
-// Fills the per-frame rows of the voices that change inside the chunk; returns
-// which of them must be freed afterwards.
+// The strike window of the last voice asked for, reused by the next voice
+// when both strikes have come equally far (voices struck together).
+class SharedStrikeWindow {
+public:
+    double of(const ModalStruckState& m, int v) {
+        if (m.exciteRemaining[v] != remaining_ || m.exciteLength[v] != length_) {
+            remaining_ = m.exciteRemaining[v];
+            length_ = m.exciteLength[v];
+            window_ = strikeWindow(m, v);
+        }
+        return window_;
+    }
+
+private:
+    int32_t remaining_ = 0;  // no strike has 0 frames to go
+    int32_t length_ = 0;
+    double window_ = 0;
+};
+
+// Fills the per-frame rows of the voices that change inside the chunk, frame
+// by frame and voice by voice, so that the voices' strikes run side by side;
+// marks the voices whose life ended (their later envelopes stay 0).
 void walkVaryingVoices(ModalStruckState& m, int frames, const ChunkPlan& plan, ChunkRows& rows,
                        bool (&freed)[MODAL_STRUCK_MAX_VOICES]) {
     for (int t = 0; t < frames; ++t) {
         std::copy(std::begin(rows.steadyGain), std::end(rows.steadyGain), rows.gain[t]);
         if (plan.struck) std::fill(std::begin(rows.strike[t]), std::end(rows.strike[t]), 0.0f);
     }
+    double noiseCoefficient[MODAL_STRUCK_MAX_VOICES] = {};
     for (int v = 0; v < plan.voicesUsed; ++v) {
-        if (plan.walks[v]) freed[v] = walkVoice(m, v, frames, rows, plan.struck);
+        if (plan.walks[v] && m.exciteRemaining[v] >= 1) noiseCoefficient[v] = noiseFilterCoefficient(m, v);
+    }
+    for (int t = 0; t < frames; ++t) {
+        SharedStrikeWindow window;
+        for (int v = 0; v < plan.voicesUsed; ++v) {
+            if (!plan.walks[v] || freed[v]) continue;
+            if (m.exciteRemaining[v] >= 1) {
+                setVoiceLanes(rows.strike[t], v, nextStrikeSample(m, v, noiseCoefficient[v], window.of(m, v)));
+            }
+            const VoiceFrameEnd end = finishVoiceFrame(m, v);
+            setVoiceLanes(rows.gain[t], v, end.gain);
+            freed[v] = end.lifeEnded;
+        }
     }
 }
 
