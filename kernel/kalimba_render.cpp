@@ -2,7 +2,7 @@
 // sum scaled by the master level. No filter, limiter or clipper follows.
 #include "kalimba_processor.h"
 #include "kernel_math.h"
-#include "voice_lanes.h"
+#include "render_path.h"
 
 namespace velto::kernel {
 namespace {
@@ -30,7 +30,7 @@ bool process(KernelState& state, const BlockRecord& block) {
     const int end = first + static_cast<int>(block.frameCount);
     float* left = block.output.data;
     float* right = block.output.data + static_cast<std::size_t>(block.channelStride);
-    renderStretch(state, left, right, first, end);
+    renderVoiceFrames(state, left, right, first, end);
     return true;
 }
 

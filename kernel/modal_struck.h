@@ -43,7 +43,7 @@ inline constexpr int MODAL_STRUCK_PARAM_TAIL_SECONDS = 17;
 // voices, each lane keeping its own voice's order of modes. The row is padded
 // to 32 lanes so that 4-, 8- and 16-lane vectors all tile it.
 inline constexpr int RESONATOR_LANES = 32;
-inline constexpr int RESONATOR_LANES_USED = MODAL_STRUCK_MAX_VOICES * 2;
+static_assert(RESONATOR_LANES >= MODAL_STRUCK_MAX_VOICES * 2, "a row holds both channels of every voice");
 inline constexpr int MODAL_STRUCK_RESONATORS = MODAL_STRUCK_MAX_MODES * RESONATOR_LANES;
 inline constexpr int MODAL_STRUCK_RECIPE_MODES = MODAL_STRUCK_MAX_RECIPES * MODAL_STRUCK_MAX_MODES;
 inline constexpr int MODAL_STRUCK_NOTE_MODES = MODAL_STRUCK_MAX_NOTES * MODAL_STRUCK_MAX_MODES;

@@ -7,6 +7,8 @@
 
 namespace velto::kernel {
 
+struct KernelState;
+
 enum class RenderPath {
     Scalar,    // the reference loop
     Baseline,  // 4-lane vectors every x86-64 CPU has (SSE2)
@@ -31,5 +33,8 @@ RenderPath activeRenderPath();
 // Makes every kernel instance render with `path`; false (and no change) when
 // the path is not supported here. Not for use while an instance renders.
 bool selectRenderPath(RenderPath path);
+
+// Renders frames [first, end) of both planes with the active render path.
+void renderVoiceFrames(KernelState& state, float* left, float* right, int first, int end);
 
 }  // namespace velto::kernel

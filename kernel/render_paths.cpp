@@ -90,7 +90,7 @@ bool selectRenderPath(RenderPath path) {
     return true;
 }
 
-void renderStretch(KernelState& state, float* left, float* right, int first, int end) {
+void renderVoiceFrames(KernelState& state, float* left, float* right, int first, int end) {
     const RenderPath path = activeRenderPath();
     if (path == RenderPath::Scalar || !lanesCanRender(state.modal)) {
         renderStretchScalar(state, left, right, first, end);

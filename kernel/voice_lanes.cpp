@@ -1,3 +1,4 @@
+// The scalar reference loop and the lane loop of the processor.
 #include "voice_lanes.h"
 
 #include <algorithm>

@@ -19,7 +19,4 @@ bool lanesCanRender(const ModalStruckState& state);
 // Renders frames [first, end) with the lane loop and the given resonator step.
 void renderStretchInLanes(KernelState& state, float* left, float* right, int first, int end, ResonatorKernel advance);
 
-// Renders frames [first, end) with the active render path.
-void renderStretch(KernelState& state, float* left, float* right, int first, int end);
-
 }  // namespace velto::kernel
