@@ -29,10 +29,10 @@ void setVoiceLanes(LaneRow row, int v, float value) {
     row[resonatorLane(v, 1)] = value;
 }
 
-// A held voice past its strike keeps its full gain for the whole chunk when
-// its lifetime cannot end inside it; only its age moves.
+// A held voice keeps its full gain for the whole chunk when its lifetime
+// cannot end inside it; only its age moves.
 bool steadyThroughChunk(const ModalStruckState& m, int v, int frames) {
-    if (m.exciteRemaining[v] >= 1 || m.releaseRemaining[v] != 0) return false;
+    if (m.releaseRemaining[v] != 0) return false;
     if (m.voiceAge[v] > INT32_MAX - frames) return false;
     const double lastAge = static_cast<double>(m.voiceAge[v]) + frames;
     const double sr = m.sampleRate;
@@ -42,12 +42,14 @@ bool steadyThroughChunk(const ModalStruckState& m, int v, int frames) {
 struct ChunkPlan {
     int voicesUsed = 0;
     int modes = 0;
-    bool struck = false;
-    bool varying = false;
-    bool walks[MODAL_STRUCK_MAX_VOICES] = {};
+    bool struck = false;   // some voice's strike goes on: strike rows per frame
+    bool varying = false;  // some voice's envelope changes: envelope rows per frame
+    bool strikes[MODAL_STRUCK_MAX_VOICES] = {};
+    bool walksEnvelope[MODAL_STRUCK_MAX_VOICES] = {};
 };
 
-// Settles the steady voices at once and lists the ones to walk frame by frame.
+// Settles the steady envelopes at once and lists the strikes and envelopes to
+// walk frame by frame.
 ChunkPlan planChunk(ModalStruckState& m, int frames, ChunkRows& rows) {
     ChunkPlan plan;
     std::fill(std::begin(rows.steadyGain), std::end(rows.steadyGain), 0.0f);
@@ -55,13 +57,14 @@ ChunkPlan planChunk(ModalStruckState& m, int frames, ChunkRows& rows) {
         if (!sounding(m, v)) continue;
         plan.voicesUsed = v + 1;
         plan.modes = std::max(plan.modes, m.voiceModeCount[v]);
+        plan.strikes[v] = m.exciteRemaining[v] >= 1;
+        plan.struck = plan.struck || plan.strikes[v];
         if (steadyThroughChunk(m, v, frames)) {
             setVoiceLanes(rows.steadyGain, v, m.voiceGain[v]);
             m.voiceAge[v] += frames;
         } else {
-            plan.walks[v] = true;
+            plan.walksEnvelope[v] = true;
             plan.varying = true;
-            plan.struck = plan.struck || m.exciteRemaining[v] >= 1;
         }
     }
     return plan;
@@ -86,29 +89,41 @@ private:
     double window_ = 0;
 };
 
-// Fills the per-frame rows of the voices that change inside the chunk, frame
-// by frame and voice by voice, so that the voices' strikes run side by side;
-// marks the voices whose life ended (their later envelopes stay 0).
-void walkVaryingVoices(ModalStruckState& m, int frames, const ChunkPlan& plan, ChunkRows& rows,
-                       bool (&freed)[MODAL_STRUCK_MAX_VOICES]) {
+// Fills the envelope rows of the voices whose envelope changes inside the
+// chunk and notes the frame in which a voice's life ended (its later envelopes
+// stay 0; it is freed after the resonators ran).
+void walkEnvelopes(ModalStruckState& m, int frames, const ChunkPlan& plan, ChunkRows& rows,
+                   int (&lastFrame)[MODAL_STRUCK_MAX_VOICES]) {
     for (int t = 0; t < frames; ++t) {
         std::copy(std::begin(rows.steadyGain), std::end(rows.steadyGain), rows.gain[t]);
-        if (plan.struck) std::fill(std::begin(rows.strike[t]), std::end(rows.strike[t]), 0.0f);
-    }
-    double noiseCoefficient[MODAL_STRUCK_MAX_VOICES] = {};
-    for (int v = 0; v < plan.voicesUsed; ++v) {
-        if (plan.walks[v] && m.exciteRemaining[v] >= 1) noiseCoefficient[v] = noiseFilterCoefficient(m, v);
     }
     for (int t = 0; t < frames; ++t) {
-        SharedStrikeWindow window;
         for (int v = 0; v < plan.voicesUsed; ++v) {
-            if (!plan.walks[v] || freed[v]) continue;
-            if (m.exciteRemaining[v] >= 1) {
-                setVoiceLanes(rows.strike[t], v, nextStrikeSample(m, v, noiseCoefficient[v], window.of(m, v)));
-            }
+            if (!plan.walksEnvelope[v] || lastFrame[v] < t) continue;
             const VoiceFrameEnd end = finishVoiceFrame(m, v);
             setVoiceLanes(rows.gain[t], v, end.gain);
-            freed[v] = end.lifeEnded;
+            if (end.lifeEnded) lastFrame[v] = t;
+        }
+    }
+}
+
+// Fills the strike rows frame by frame and voice by voice, so that the
+// strikes of voices struck together run side by side. A strike depends on
+// nothing the envelope changes, so the two are walked apart; a voice's strike
+// stops with its life.
+void walkStrikes(ModalStruckState& m, int frames, const ChunkPlan& plan, ChunkRows& rows,
+                 const int (&lastFrame)[MODAL_STRUCK_MAX_VOICES]) {
+    double noiseCoefficient[MODAL_STRUCK_MAX_VOICES] = {};
+    for (int v = 0; v < plan.voicesUsed; ++v) {
+        if (plan.strikes[v]) noiseCoefficient[v] = noiseFilterCoefficient(m, v);
+    }
+    for (int t = 0; t < frames; ++t) {
+        std::fill(std::begin(rows.strike[t]), std::end(rows.strike[t]), 0.0f);
+        SharedStrikeWindow window;
+        for (int v = 0; v < plan.voicesUsed; ++v) {
+            if (plan.strikes[v] && m.exciteRemaining[v] >= 1 && t <= lastFrame[v]) {
+                setVoiceLanes(rows.strike[t], v, nextStrikeSample(m, v, noiseCoefficient[v], window.of(m, v)));
+            }
         }
     }
 }
@@ -135,8 +150,10 @@ void mixChunk(KernelState& state, const ChunkRows& rows, int voicesUsed, int fra
 void renderChunk(KernelState& state, float* left, float* right, int frames, ResonatorKernel advance, ChunkRows& rows) {
     ModalStruckState& m = state.modal;
     const ChunkPlan plan = planChunk(m, frames, rows);
-    bool freed[MODAL_STRUCK_MAX_VOICES] = {};
-    if (plan.varying) walkVaryingVoices(m, frames, plan, rows, freed);
+    int lastFrame[MODAL_STRUCK_MAX_VOICES];
+    std::fill(std::begin(lastFrame), std::end(lastFrame), frames);
+    if (plan.varying) walkEnvelopes(m, frames, plan, rows, lastFrame);
+    if (plan.struck) walkStrikes(m, frames, plan, rows, lastFrame);
 
     const LaneChunk chunk{frames,
                           2 * plan.voicesUsed,
@@ -147,7 +164,7 @@ void renderChunk(KernelState& state, float* left, float* right, int frames, Reso
                           &rows.contribution[0][0]};
     advance(m, chunk);
     for (int v = 0; v < plan.voicesUsed; ++v) {
-        if (freed[v]) resetModalStruckVoice(m, v);
+        if (lastFrame[v] < frames) resetModalStruckVoice(m, v);
     }
     mixChunk(state, rows, plan.voicesUsed, frames, left, right);
 }
