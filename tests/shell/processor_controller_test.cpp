@@ -128,6 +128,17 @@ TEST_F(ProcessorAndController, PageBankRequestIsAnsweredWithTheEnginesRefusal) {
     EXPECT_NE(controller->runtimeHealthJson().find("bank-too-large"), std::string::npos);
 }
 
+// Without a processor to ask, the controller answers as the processor would
+// for a folder it cannot find.
+TEST_F(ProcessorAndController, BankRequestWithoutAProcessorIsAnsweredMissing) {
+    ASSERT_EQ(controller->disconnect(processor), kResultOk);
+    controller->setBridgeSink([this](const std::string& text) { page.push_back(text); });
+    ASSERT_TRUE(fromPage(R"({"type":"velto.loadBank","source":"user-folder","bankPath":"/banks/demo"})"));
+    ASSERT_EQ(bankStates().size(), 1u);
+    EXPECT_NE(bankStates()[0].find(R"("error":{"code":"missing","requestedId":"/banks/demo"}})"), std::string::npos)
+        << bankStates()[0];
+}
+
 // Pad overrides set on the page reach the engine, are saved by both sides and
 // come back with a restore, which the page hears as a "restore" bank state.
 TEST_F(ProcessorAndController, PagePadOverridesReachTheEngineAndSurviveARestore) {
