@@ -24,15 +24,15 @@ void VeltoController::sendPresetLoadedToProcessor(std::string_view presetId) {
     sendJsonToProcessor("velto.diag.presetLoaded", presetId);
 }
 
-void VeltoController::sendJsonToProcessor(const char* id, std::string_view json) {
+bool VeltoController::sendJsonToProcessor(const char* id, std::string_view json) {
     IPtr<IMessage> message = newProcessorMessage(id);
-    if (!message) return;
+    if (!message) return false;
     IAttributeList* attributes = message->getAttributes();
-    if (attributes == nullptr) return;
+    if (attributes == nullptr) return false;
     // An empty text still travels as an attribute of zero bytes; some attribute
     // lists copy from the pointer even then, so it must not be null.
     attributes->setBinary("json", json.empty() ? "" : json.data(), static_cast<uint32>(json.size()));
-    sendMessage(message);
+    return sendMessage(message) == kResultOk;
 }
 
 void VeltoController::setBridgeSink(BridgeSink sink) { bridgeSink = std::move(sink); }
