@@ -30,6 +30,8 @@ std::string encodeRuntimeBankReply(const char* outcomeName, const std::string& m
     return reply;
 }
 
+bool runtimeBankReplyAccepted(const std::string& reply) { return reply == "ok" || reply.rfind("ok\n", 0) == 0; }
+
 std::vector<std::string> splitFields(const std::string& text, std::size_t count) {
     std::vector<std::string> fields;
     if (count == 0) return fields;

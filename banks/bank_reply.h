@@ -20,6 +20,9 @@ inline constexpr char kReplyItemSeparator = '\x1F';
 
 std::string encodeRuntimeBankReply(const char* outcomeName, const std::string& message, const StagedBank* bank);
 
+// Whether a reply reports a bank the engine took ("ok" alone or as its first line).
+bool runtimeBankReplyAccepted(const std::string& reply);
+
 // Exactly `count` fields: the text split at its first count-1 tabs, the rest
 // (tabs included) as the last field, missing fields empty.
 std::vector<std::string> splitFields(const std::string& text, std::size_t count);

@@ -14,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "banks/bank_control.h"
 #include "controller/bridge_host.h"
 #include "controller/cadence_clock.h"
 #include "diagnostics/host_facts.h"
 #include "diagnostics/lifecycle_log.h"
 #include "diagnostics/transport_fact.h"
+#include "formats/bridge_message.h"
 #include "formats/cc_map.h"
 #include "formats/sampler_pad_overrides.h"
 #include "params/param_table.h"
@@ -118,6 +120,10 @@ public:
     void sendHello();
     double subscribedFeedHz() const { return subscribedHz; }
     std::uint32_t subscribedFeedBits() const { return subscribedFeeds; }
+    // The page's bank messages; the bridge dispatcher tries this before its
+    // own handling. False for a message that is not about banks.
+    bool handleBankMessage(const BridgeMessage& message);
+    const BankControl& bankState() const { return bankControl; }
 
     const HostFacts& hostFacts() const { return facts; }
     const PresetStateFacts& presetState() const { return presets; }
@@ -142,11 +148,27 @@ private:
         double value;  // the performed value, or the restart flags
     };
 
+    // How bank control reaches the host, the processor and the page.
+    class BankBridge : public BankControlHost {
+    public:
+        explicit BankBridge(VeltoController* controller) : controller(controller) {}
+        void sendBankJson(const std::string& json) override;
+        void editParam(unsigned index, double plain) override;
+        double readParam(unsigned index) override;
+        void requestRuntimeBank(const std::string& source, const std::string& path, const std::string& sha256,
+                                const std::string& instrument) override;
+        bool applyPadOverrides(const SamplerPadOverrides& pads) override;
+        bool pickFolder(std::string& path, std::string& error) override;
+        void notePresetSelected(const std::string& id, const std::string& name) override;
+
+    private:
+        VeltoController* controller;
+    };
+
     void showRestoredParameters(const StateChunk& chunk);
     void supersedeProgramEdits(const StateChunk& chunk);
-    // Where the bank control plugs in: this build keeps the restored pad
-    // overrides for the controller state and has no bank state to report.
-    void restoreBankSide(StateChunk& chunk);
+    // Bank control takes the restored pad overrides and tells the page.
+    void restoreBankSide(const StateChunk& chunk);
 
     // Host calls go out at once, or, while a program change is being applied
     // under a host that lends a run loop, wait for its next tick.
@@ -194,6 +216,9 @@ private:
 
     bool initialized = false;
 
+    BankBridge bankBridge{this};
+    BankControl bankControl{&bankBridge};
+
     BridgeSink bridgeSink;
     // The last value the page itself sent, so the host's echo of it is not
     // reported back to the page.
@@ -219,7 +244,6 @@ private:
 
     CcMap ccMap;
     bool ccMapPresent = false;
-    SamplerPadOverrides restoredPadOverrides;
 
     TransportFact lastTransport = initialTransport();
     bool transportKnown = false;

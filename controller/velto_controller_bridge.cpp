@@ -88,6 +88,8 @@ void VeltoController::handleBridgeMessage(const char* data, std::size_t length) 
         subscribeFeeds(message.feeds, message.hz);
     } else if (is(message, "velto.loadFactoryPreset") && !message.id.empty()) {
         loadFactoryPresetFromPage(message.id);
+    } else if (handleBankMessage(message)) {
+        // The bank control answered it.
     } else if (is(message, "velto.setParam") && message.hasValue) {
         setParamFromPage(message.path, message.value);
     } else if (is(message, "velto.beginEdit") || is(message, "velto.endEdit")) {

@@ -53,8 +53,8 @@ bool VeltoController::adoptProcessorReport(IMessage& message, const char* id) {
     // dropped, and still counts as handled.
     JsonPayload payload;
     if (hasId(id, "velto.runtimeBankResult")) {
-        // Where the bank control plugs in: it takes the processor's reply. This
-        // build has none, so the reply is dropped.
+        if (readJsonPayload(message, payload) && payload.size != 0)
+            bankControl.adoptRuntimeBankReply({static_cast<const char*>(payload.bytes), payload.size});
         return true;
     }
     if (hasId(id, "velto.diag.lifecycle")) {

@@ -107,10 +107,10 @@ tresult PLUGIN_API VeltoController::getState(IBStream* state) {
             text += "\"ccMap\":";
             writeCcMapJson(text, ccMap);
         }
-        if (!restoredPadOverrides.empty()) {
+        if (!bankControl.pads().empty()) {
             if (ccMapPresent) text += ',';
             text += "\"sampler\":{\"v\":1,\"pads\":";
-            writeSamplerPadOverridesJson(text, restoredPadOverrides);
+            writeSamplerPadOverridesJson(text, bankControl.pads());
             text += '}';
         }
         text += '}';
@@ -118,10 +118,6 @@ tresult PLUGIN_API VeltoController::getState(IBStream* state) {
     } catch (const std::exception&) {
         return kOutOfMemory;
     }
-}
-
-void VeltoController::restoreBankSide(StateChunk& chunk) {
-    restoredPadOverrides = chunk.hasSamplerPads ? std::move(chunk.samplerPads) : SamplerPadOverrides{};
 }
 
 tresult PLUGIN_API VeltoController::getMidiControllerAssignment(int32 busIndex, int16 channel,

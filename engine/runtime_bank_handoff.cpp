@@ -19,6 +19,10 @@ std::string loadAndPublishRuntimeBank(KernelEngine& engine, const std::string& f
     return encodeRuntimeBankReply(runtimeBankOutcomeName(kRuntimeBankTooLarge), kEngineRefusedBankMessage, nullptr);
 }
 
+bool bankReferenceNamesRuntimeBank(const BankStateRef& reference) {
+    return reference.present && reference.locator[0] != '\0' && std::string(reference.source) != "embedded";
+}
+
 bool recallRuntimeBankFromChunk(KernelEngine& engine, const StateChunk& chunk, std::string& source,
                                 std::string& locator, std::string& sha256, std::string& instrument) {
     source.clear();
@@ -26,14 +30,14 @@ bool recallRuntimeBankFromChunk(KernelEngine& engine, const StateChunk& chunk, s
     sha256.clear();
     instrument.clear();
     const BankStateRef& ref = chunk.bank;
-    if (!ref.present || ref.locator[0] == '\0' || std::string(ref.source) == "embedded") return false;
+    if (!bankReferenceNamesRuntimeBank(ref)) return false;
     std::string folder = ref.locator;
     if (std::string(ref.source) == "hosted" && ref.sha256[0] != '\0') {
         const std::string cacheRoot = hostedBankCacheRoot();
         if (!cacheRoot.empty()) folder = cacheRoot + "/" + ref.sha256;
     }
     const std::string reply = loadAndPublishRuntimeBank(engine, folder, ref.source, ref.instrument);
-    if (reply != "ok" && reply.rfind("ok\n", 0) != 0) return false;
+    if (!runtimeBankReplyAccepted(reply)) return false;
     source = ref.source;
     locator = ref.locator;
     sha256 = ref.sha256;

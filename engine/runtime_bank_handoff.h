@@ -17,6 +17,10 @@ inline constexpr const char* kEngineRefusedBankMessage = "the engine refused the
 std::string loadAndPublishRuntimeBank(KernelEngine& engine, const std::string& folder, const std::string& source,
                                       const std::string& instrument);
 
+// Whether a restored reference asks for a runtime bank load: it names a folder
+// and its source is not "embedded".
+bool bankReferenceNamesRuntimeBank(const BankStateRef& reference);
+
 // Reloads the runtime bank a restored state names (not for source "embedded"
 // or an empty locator; a hosted bank from the cache by its sha256). True with
 // the reference's source, locator, sha256 and instrument when the engine took

@@ -2,6 +2,7 @@
 // sum scaled by the master level. No filter, limiter or clipper follows.
 #include "kalimba_processor.h"
 #include "kernel_math.h"
+#include "render_path.h"
 
 namespace velto::kernel {
 namespace {
@@ -22,28 +23,14 @@ bool isValidBlock(const KernelState& state, const BlockRecord& block) {
 
 bool process(KernelState& state, const BlockRecord& block) {
     if (!isValidBlock(state, block)) return false;
-    ModalStruckState& m = state.modal;
-    if (m.tablesDirty == 1) rebuildKalimbaTables(state);
-
-    const auto stride = static_cast<std::size_t>(block.channelStride);
-    const auto first = static_cast<std::size_t>(block.frameOffset);
-    const std::size_t end = first + static_cast<std::size_t>(block.frameCount);
+    if (state.modal.tablesDirty == 1) rebuildKalimbaTables(state);
+    // The stretch lies within the first 128 frames and the stride within the
+    // view, so both fit an int.
+    const auto first = static_cast<int>(block.frameOffset);
+    const int end = first + static_cast<int>(block.frameCount);
     float* left = block.output.data;
-    float* right = block.output.data + stride;
-    for (std::size_t f = first; f < end; ++f) {
-        state.mix[0] = 0;
-        state.mix[1] = 0;
-        const int limit = m.voiceLimit;
-        for (int v = 0; v < MODAL_STRUCK_MAX_VOICES && v < limit; ++v) {
-            if (m.voiceActive[v] != 1) continue;
-            const StereoSample s = advanceModalStruckVoice(m, v);
-            state.mix[0] = state.mix[0] + s.left;
-            state.mix[1] = state.mix[1] + s.right;
-        }
-        const double master = m.params[MODAL_STRUCK_PARAM_MASTER];
-        left[f] = static_cast<float>(master * state.mix[0]);
-        right[f] = static_cast<float>(master * state.mix[1]);
-    }
+    float* right = block.output.data + static_cast<std::size_t>(block.channelStride);
+    renderVoiceFrames(state, left, right, first, end);
     return true;
 }
 

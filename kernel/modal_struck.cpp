@@ -49,29 +49,6 @@ double strikeHardness(const ModalStruckState& state, double velocity) {
     return clampTo(p[1] + (velocity - 0.7) * p[10], 0, 1);
 }
 
-// One sample of the strike: a Hann window that starts at 0, blending a constant
-// pulse with low-pass filtered xorshift noise.
-float nextExcitationSample(ModalStruckState& state, int v) {
-    const auto& p = state.params;
-    const double remaining = state.exciteRemaining[v];
-    const double length = state.exciteLength[v];
-    const double window = 0.5 - 0.5 * std::cos((1 - remaining / length) * PI2);
-    const double u = strikeHardness(state, state.voiceVelocity[v]);
-    const double a = std::exp(-PI2 * (p[11] + u * (p[12] - p[11])) / state.sampleRate);
-
-    uint32_t x = state.noiseState[v];
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state.noiseState[v] = x;
-    const double white = x / 4294967296.0 * 2 - 1;
-
-    state.noiseFiltered[v] = static_cast<float>(a * state.noiseFiltered[v] + (1 - a) * white);
-    const float w = static_cast<float>(window * ((1 - p[2]) * 0.8 + p[2] * state.noiseFiltered[v] * 0.8));
-    state.exciteRemaining[v] -= 1;
-    return w;
-}
-
 // Single-precision resonator step: add the excitation to the real part, rotate
 // and shrink by rho*e^(i*theta), and return the heard imaginary part times gain.
 inline float resonate(ModalStruckState& state, int i, float w) {
@@ -104,6 +81,25 @@ void startMode(ModalStruckState& state, int v, int entry, int recipe, int mode, 
     }
 }
 
+// A mode beyond the recipe's count is silent and, with zero coefficients, its
+// resonator stays at rest however it is driven.
+void silenceMode(ModalStruckState& state, int v, int mode) {
+    for (int k = 0; k < 2; ++k) {
+        const int i = resonatorIndex(v, mode, k);
+        state.modeGain[i] = 0;
+        state.modeCos[i] = 0;
+        state.modeSin[i] = 0;
+    }
+}
+
+// The release is a straight line from full gain down to 1 / releaseLength of
+// it. The ratio is taken in double and rounded once, so the first frame of the
+// release carries the full voice gain exactly.
+float releaseGain(const ModalStruckState& state, int v) {
+    return static_cast<float>(static_cast<double>(state.voiceGain[v]) * state.releaseRemaining[v] /
+                              state.releaseLength[v]);
+}
+
 }  // namespace
 
 void initModalStruckState(ModalStruckState& state, double sampleRate) {
@@ -115,6 +111,8 @@ void initModalStruckState(ModalStruckState& state, double sampleRate) {
     state.voiceNote.fill(-1);
     state.noiseState.fill(1);
     state.noteMidi.fill(-1);
+    state.strikePulseScale = 48000.0 / state.sampleRate;
+    state.strikeNoiseScale = std::sqrt(state.strikePulseScale);
 }
 
 void setModalStruckV2Param(ModalStruckState& state, int index, double value) {
@@ -134,10 +132,12 @@ void resetModalStruckVoice(ModalStruckState& state, int voice) {
     state.voiceNote[voice] = -1;
     state.voiceActive[voice] = 0;
     state.releaseRemaining[voice] = 0;
-    const int first = resonatorIndex(voice, 0, 0);
-    const int end = resonatorIndex(voice + 1, 0, 0);
-    std::fill(state.modeRe.begin() + first, state.modeRe.begin() + end, 0.0f);
-    std::fill(state.modeIm.begin() + first, state.modeIm.begin() + end, 0.0f);
+    for (int m = 0; m < MODAL_STRUCK_MAX_MODES; ++m) {
+        for (int k = 0; k < 2; ++k) {
+            state.modeRe[resonatorIndex(voice, m, k)] = 0;
+            state.modeIm[resonatorIndex(voice, m, k)] = 0;
+        }
+    }
 }
 
 void startModalStruckVoice(ModalStruckState& state, int v, int entry, double value, uint32_t stamp) {
@@ -181,42 +181,80 @@ void startModalStruckVoice(ModalStruckState& state, int v, int entry, double val
             const int i = resonatorIndex(v, m, k);
             state.modeRe[i] = 0;
             state.modeIm[i] = 0;
-            if (m >= modeCount) state.modeGain[i] = 0;
         }
-        if (m < modeCount) startMode(state, v, entry, recipe, m, modeCount, sizeFactor);
+        if (m < modeCount) {
+            startMode(state, v, entry, recipe, m, modeCount, sizeFactor);
+        } else {
+            silenceMode(state, v, m);
+        }
     }
     state.voiceModeCount[v] = modeCount;
 }
 
-StereoSample advanceModalStruckVoice(ModalStruckState& state, int v) {
-    const float w = (state.exciteRemaining[v] >= 1) ? nextExcitationSample(state, v) : 0.0f;
+double noiseFilterCoefficient(const ModalStruckState& state, int v) {
+    const auto& p = state.params;
+    const double u = strikeHardness(state, state.voiceVelocity[v]);
+    return std::exp(-PI2 * (p[11] + u * (p[12] - p[11])) / state.sampleRate);
+}
 
-    float left = 0;
-    float right = 0;
-    const int first = resonatorIndex(v, 0, 0);
-    const int end = resonatorIndex(v, state.voiceModeCount[v], 0);
-    for (int i = first; i < end; i += 2) {
-        left = left + resonate(state, i, w);
-        right = right + resonate(state, i + 1, w);
-    }
+// A Hann window over the strike that starts at 0.
+double strikeWindow(const ModalStruckState& state, int v) {
+    const double remaining = state.exciteRemaining[v];
+    const double length = state.exciteLength[v];
+    return 0.5 - 0.5 * std::cos((1 - remaining / length) * PI2);
+}
 
-    float gain = state.voiceGain[v];
+// One sample of the strike: the window over a blend of a constant pulse and
+// low-pass filtered xorshift noise, each part scaled for the rate.
+float nextStrikeSample(ModalStruckState& state, int v, double a, double window) {
+    if (state.exciteRemaining[v] < 1) return 0.0f;
+    const auto& p = state.params;
+
+    uint32_t x = state.noiseState[v];
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    state.noiseState[v] = x;
+    const double white = x / 4294967296.0 * 2 - 1;
+
+    state.noiseFiltered[v] = static_cast<float>(a * state.noiseFiltered[v] + (1 - a) * white);
+    const double pulse = (1 - p[2]) * 0.8 * state.strikePulseScale;
+    const float w = static_cast<float>(window * (pulse + p[2] * state.noiseFiltered[v] * 0.8 * state.strikeNoiseScale));
+    state.exciteRemaining[v] -= 1;
+    return w;
+}
+
+VoiceFrameEnd finishVoiceFrame(ModalStruckState& state, int v) {
+    VoiceFrameEnd end{state.voiceGain[v], false};
     bool releaseEnded = false;
     if (state.releaseRemaining[v] >= 1) {
-        gain = state.voiceGain[v] * static_cast<float>(state.releaseRemaining[v]) /
-               static_cast<float>(state.releaseLength[v]);
+        end.gain = releaseGain(state, v);
         state.releaseRemaining[v] -= 1;
         releaseEnded = state.releaseRemaining[v] == 0;
     }
-    const StereoSample out{left * gain, right * gain};
-
     if (state.voiceAge[v] < INT32_MAX) state.voiceAge[v] += 1;
     const double age = state.voiceAge[v];
     const double sr = state.sampleRate;
     const bool held = state.releaseRemaining[v] == 0;
-    if (age > sr * 60 || releaseEnded || (held && age > sr * state.params[MODAL_STRUCK_PARAM_TAIL_SECONDS])) {
-        resetModalStruckVoice(state, v);
+    end.lifeEnded = age > sr * 60 || releaseEnded || (held && age > sr * state.params[MODAL_STRUCK_PARAM_TAIL_SECONDS]);
+    return end;
+}
+
+StereoSample advanceModalStruckVoice(ModalStruckState& state, int v) {
+    const float w = (state.exciteRemaining[v] >= 1)
+                        ? nextStrikeSample(state, v, noiseFilterCoefficient(state, v), strikeWindow(state, v))
+                        : 0.0f;
+
+    float left = 0;
+    float right = 0;
+    for (int m = 0; m < state.voiceModeCount[v]; ++m) {
+        left = left + resonate(state, resonatorIndex(v, m, 0), w);
+        right = right + resonate(state, resonatorIndex(v, m, 1), w);
     }
+
+    const VoiceFrameEnd end = finishVoiceFrame(state, v);
+    const StereoSample out{left * end.gain, right * end.gain};
+    if (end.lifeEnded) resetModalStruckVoice(state, v);
     return out;
 }
 

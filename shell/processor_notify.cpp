@@ -3,7 +3,10 @@
 #include <cstring>
 #include <exception>
 #include <string_view>
+#include <utility>
 
+#include "banks/bank_reply.h"
+#include "engine/runtime_bank_handoff.h"
 #include "formats/cc_map_json.h"
 #include "formats/sampler_pad_overrides_json.h"
 #include "shell/processor_messages.h"
@@ -15,8 +18,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-constexpr int kBankMissing = 1;
 
 // The "json" attribute's bytes; false when it is missing or has no data.
 bool readJson(IMessage& message, std::string_view& text) {
@@ -37,17 +38,6 @@ std::string_view takeLine(std::string_view& text) {
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     return line;
-}
-
-const char* runtimeBankOutcomeName(int outcome) {
-    static constexpr const char* kNames[] = {"ok",
-                                             "bank-missing",
-                                             "bank-hash-mismatch",
-                                             "bank-malformed",
-                                             "bank-unsupported-codec",
-                                             "bank-too-large",
-                                             "bank-instrument-unknown"};
-    return outcome >= 0 && outcome < 7 ? kNames[outcome] : "bank-malformed";
 }
 
 }  // namespace
@@ -116,16 +106,24 @@ void VeltoProcessor::answerRuntimeBankRequest(IMessage& message) {
     const std::string instrument(takeLine(text));
     if (source.empty()) source = "user-folder";
 
-    std::string detail;
-    const int outcome = locator.empty() ? kBankMissing : loadRuntimeBankFromPath(locator, source, instrument, detail);
-    const std::string reply = std::string(runtimeBankOutcomeName(outcome)) + '\n' + detail;
+    const std::string reply = locator.empty()
+                                  ? encodeRuntimeBankReply(runtimeBankOutcomeName(kRuntimeBankMissing), "", nullptr)
+                                  : loadRuntimeBankFromPath(locator, source, instrument);
     sendJsonMessage(*this, "velto.runtimeBankResult", reply.data(), reply.size());
 }
 
-int VeltoProcessor::loadRuntimeBankFromPath(const std::string& /*locator*/, const std::string& /*source*/,
-                                            const std::string& /*instrument*/, std::string& detail) {
-    detail = "runtime banks are not loaded by this build";
-    return kBankMissing;
+std::string VeltoProcessor::loadRuntimeBankFromPath(const std::string& locator, const std::string& source,
+                                                    const std::string& instrument) {
+    std::string reply = loadAndPublishRuntimeBank(engine, locator, source, instrument);
+    if (runtimeBankReplyAccepted(reply)) {
+        bankSource = source;
+        bankLocator = locator;
+        // The engine's bank is what the next state names.
+        bankReference = BankStateRef{};
+    } else {
+        sendRuntimeDiagnostics(false);
+    }
+    return reply;
 }
 
 }  // namespace velto

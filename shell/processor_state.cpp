@@ -4,8 +4,10 @@
 #include <exception>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "controller/state_stream.h"
+#include "engine/runtime_bank_handoff.h"
 #include "formats/state_document.h"
 #include "shell/velto_processor.h"
 
@@ -45,9 +47,14 @@ tresult PLUGIN_API VeltoProcessor::getState(IBStream* state) {
 std::string VeltoProcessor::writeState() const {
     double values[kParamCount];
     engine.parameterSnapshot(values);
-    const BankStateRefOut bank = bankReferenceOut(bankReference, bankPresetId);
+    BankStateRefOut bank;
+    std::string instrumentHolder;
+    const bool engineBank = fillBankStateRef(engine, bankSource, bankLocator, bankPresetId, bank, instrumentHolder);
+    if (!engineBank && bankReference.present) bank = bankReferenceOut(bankReference, bankPresetId);
+    const bool hasBank = engineBank || bankReference.present;
+    const SamplerPadOverrides* pads = engine.currentPadOverrides().get();
     return writeStateJson(values, engine.variation(), hasCcMap ? &ccMap : nullptr, kSamplerAssetNone,
-                          kZoneLegacySingleZone, bankReference.present ? &bank : nullptr, &padOverrides, nullptr);
+                          kZoneLegacySingleZone, hasBank ? &bank : nullptr, pads, nullptr);
 }
 
 tresult PLUGIN_API VeltoProcessor::setState(IBStream* state) {
@@ -67,27 +74,47 @@ tresult PLUGIN_API VeltoProcessor::setState(IBStream* state) {
     }
 }
 
-// Only the first line may allocate; after it nothing can fail, so a document
-// is applied whole once it has been read.
-void VeltoProcessor::applyState(StateChunk& chunk) {
+// Everything that can fail for want of memory comes before the first change,
+// or fails alone (the bank recall); a document is applied whole once read.
+void VeltoProcessor::applyState(const StateChunk& chunk) {
     std::string presetId = chunk.bank.present && chunk.bank.hasPresetId ? chunk.bank.presetId : "";
+    // A document without a sampler block clears the overrides.
+    publishPadOverrides(chunk.hasSamplerPads ? chunk.samplerPads : SamplerPadOverrides{});
     engine.setParamValues(chunk.params, chunk.paramPresent);
     if (chunk.variation >= 0) engine.setVariation(chunk.variation);
     if (chunk.hasCcMap) {
         ccMap = chunk.ccMap;
         hasCcMap = true;
     }
-    // A document without a sampler block clears the overrides.
-    publishPadOverrides(chunk.hasSamplerPads ? std::move(chunk.samplerPads) : SamplerPadOverrides{});
     bankPresetId = std::move(presetId);
     recallBank(chunk);
 }
 
 void VeltoProcessor::recallBank(const StateChunk& chunk) {
-    bankReference = chunk.bank.present ? chunk.bank : BankStateRef{};
+    const bool heldLocator = !bankLocator.empty();
+    bool recalled = false;
+    try {
+        std::string sha256;
+        std::string instrument;
+        recalled = recallRuntimeBankFromChunk(engine, chunk, bankSource, bankLocator, sha256, instrument);
+    } catch (const std::exception&) {
+        // No memory to load the bank: it stays unloaded, as any failed recall.
+        bankSource.clear();
+        bankLocator.clear();
+    }
+    bankReference = recalled || !chunk.bank.present ? BankStateRef{} : chunk.bank;
+    if (recalled) return;
+    if (bankReferenceNamesRuntimeBank(chunk.bank)) sendRuntimeDiagnostics(false);
+    if (heldLocator || chunk.bank.locator[0] != '\0') engine.unloadSampleBankContent();
     engine.recallSampleBank(chunk);
 }
 
-void VeltoProcessor::publishPadOverrides(SamplerPadOverrides overrides) { padOverrides = std::move(overrides); }
+// The document reader keeps a pad without a name (its writer leaves it out),
+// and the engine refuses a whole set holding one, which would leave the
+// previous project's overrides in place.
+void VeltoProcessor::publishPadOverrides(SamplerPadOverrides overrides) {
+    std::erase_if(overrides, [](const SamplerPadOverride& pad) { return pad.id.empty(); });
+    engine.publishSamplerPadOverrides(overrides);
+}
 
 }  // namespace velto

@@ -63,7 +63,7 @@ private:
     Steinberg::tresult flushParameters(Steinberg::Vst::ProcessData& data);
 
     std::string writeState() const;
-    void applyState(StateChunk& chunk);
+    void applyState(const StateChunk& chunk);
 
     // Messages from the controller; false for an id that is not one of them.
     bool handleControllerMessage(Steinberg::Vst::IMessage& message, const char* id, Steinberg::tresult& result);
@@ -71,15 +71,12 @@ private:
     void adoptPadOverridesMessage(Steinberg::Vst::IMessage& message);
     void answerRuntimeBankRequest(Steinberg::Vst::IMessage& message);
 
-    // Where sound banks plug in. This build loads no runtime bank: a request
-    // naming a folder answers "bank-missing", and a restored state's bank
-    // reference is kept as it came and written into the next state, so a
-    // project keeps naming its bank. The engine records a named bank it cannot
-    // recall.
-    int loadRuntimeBankFromPath(const std::string& locator, const std::string& source, const std::string& instrument,
-                                std::string& detail);
+    // Runtime banks: loaded on the controller's request or recalled from a
+    // restored state, and offered to the engine. A failed load is recorded on
+    // the engine and reported to the controller with the health report.
+    std::string loadRuntimeBankFromPath(const std::string& locator, const std::string& source,
+                                        const std::string& instrument);
     void recallBank(const StateChunk& chunk);
-    // Pad overrides are kept for the state; the engine accepts none yet.
     void publishPadOverrides(SamplerPadOverrides overrides);
 
     KernelEngine engine;
@@ -88,9 +85,12 @@ private:
     // Main thread only: what the controller sent or a state restored.
     CcMap ccMap;
     bool hasCcMap = false;
-    SamplerPadOverrides padOverrides;
-    BankStateRef bankReference;  // the restored reference, written back while present
-    std::string bankPresetId;    // the last preset the controller named
+    std::string bankSource;   // of the runtime bank the engine took; empty when none
+    std::string bankLocator;  // as the request or the state named it
+    // A restored reference to a bank the engine could not take. It is written
+    // back while present, so saving a project does not lose the bank it names.
+    BankStateRef bankReference;
+    std::string bankPresetId;  // the last preset the controller named
 };
 
 }  // namespace velto

@@ -65,7 +65,8 @@ TEST(ControllerState, AssignmentSkipsDisabledBindings) {
 }
 
 // The processor's document shows its values without edit calls, adopts its CC
-// map (host, processor, page and log told), and is logged as restored.
+// map (host, processor, page and log told), tells the page the restored bank
+// state, and is logged as restored.
 TEST(ControllerState, ComponentStateIsShownAndItsMapAdopted) {
     ControllerRig rig;
     rig.attachPage();
@@ -85,9 +86,10 @@ TEST(ControllerState, ComponentStateIsShownAndItsMapAdopted) {
     ASSERT_EQ(rig.peer.named("velto.ccMap").size(), 1u);
     EXPECT_EQ(rig.peer.named("velto.ccMap")[0].json,
               std::optional<std::string>(R"({"version":1,"bindings":[{"cc":3,"path":"master.level"}]})"));
-    ASSERT_EQ(rig.page.size(), 3u);
+    ASSERT_EQ(rig.page.size(), 4u);
     EXPECT_EQ(rig.page[0].rfind(R"({"type":"velto.paramChanged","path":"tine.pluck",)", 0), 0u);
     EXPECT_EQ(rig.page[2].rfind(R"({"type":"velto.ccMapChanged","map":)", 0), 0u);
+    EXPECT_EQ(rig.page[3].rfind(R"({"type":"velto.bankState","reason":"restore","stateVersion":1,"pads":{},)", 0), 0u);
     EXPECT_EQ(lastEventText(*rig.controller), "\"kind\":\"stateRestored\",\"detail\":{\"stateBytes\":" +
                                                   std::to_string(document.size()) + ",\"source\":\"component\"}}");
     EXPECT_EQ(rig.controller->presetState().lastStateBytes, static_cast<std::int64_t>(document.size()));

@@ -97,7 +97,7 @@ struct ReferenceVoice {
         }
         float g = gain;
         if (releaseRemaining >= 1) {
-            g = gain * static_cast<float>(releaseRemaining) / static_cast<float>(releaseLength);
+            g = static_cast<float>(static_cast<double>(gain) * releaseRemaining / releaseLength);
             --releaseRemaining;
         }
         left = left + sums[0] * g;

@@ -161,6 +161,33 @@ TEST(ModalStruckVoice, ReleaseIsALinearFadeFromFullGainToOneStepAndThenFreesTheV
     EXPECT_EQ(m.voiceNote[0], -1);
 }
 
+// The release envelope of the first frame after a note-off is the full voice
+// gain for every velocity, so that frame renders exactly as if the note were
+// still held; taken in single precision, about one gain in seven came out one
+// unit in the last place low.
+TEST(ModalStruckVoice, FirstReleaseFrameCarriesTheFullVoiceGainForEveryVelocity) {
+    const double levels[] = {0.8, 0.37, 1};
+    const double exponents[] = {2, 1, 0.5, 3.3};
+    int mismatches = 0;
+    for (double level : levels) {
+        for (double exponent : exponents) {
+            for (int velocity = 0; velocity < 128; ++velocity) {
+                auto state = preparedState();
+                ASSERT_TRUE(setParameter(*state, "master.level", level));
+                setModalStruckV2Param(state->modal, MODAL_STRUCK_PARAM_VELOCITY_GAIN_EXPONENT, exponent);
+                ASSERT_TRUE(handleEvent(*state, PROCESSOR_EVENT_NOTE_ON, 60, velocity / 127.0));
+                renderFrames(*state, 300);
+                auto held = std::make_unique<KernelState>(*state);
+                ASSERT_TRUE(handleEvent(*state, PROCESSOR_EVENT_NOTE_OFF, 60, 0));
+                const Rendered released = renderFrames(*state, 1);
+                const Rendered sustained = renderFrames(*held, 1);
+                if (released.left[0] != sustained.left[0] || released.right[0] != sustained.right[0]) ++mismatches;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << 3 * 4 * 128 << " velocity, level and exponent settings";
+}
+
 TEST(ModalStruckVoice, LifetimeEndsAfterTheTailWhenHeldAndAfterSixtySecondsInAnyCase) {
     auto state = stateWithTables(false, 1000);
     ModalStruckState& m = state->modal;
@@ -188,9 +215,11 @@ TEST(ModalStruckVoice, ResetSilencesASoundingVoiceAtOnce) {
     resetModalStruckVoice(state->modal, 0);
     EXPECT_EQ(state->modal.voiceActive[0], 0);
     EXPECT_EQ(state->modal.voiceNote[0], -1);
-    for (int i = resonatorIndex(0, 0, 0); i < resonatorIndex(1, 0, 0); ++i) {
-        EXPECT_EQ(state->modal.modeRe[i], 0.0f);
-        EXPECT_EQ(state->modal.modeIm[i], 0.0f);
+    for (int mode = 0; mode < MODAL_STRUCK_MAX_MODES; ++mode) {
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_EQ(state->modal.modeRe[resonatorIndex(0, mode, channel)], 0.0f);
+            EXPECT_EQ(state->modal.modeIm[resonatorIndex(0, mode, channel)], 0.0f);
+        }
     }
     const Rendered after = renderFrames(*state, 64);
     for (float s : after.left) EXPECT_EQ(s, 0.0f);

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "bank_fixture.h"
+#include "engine/runtime_bank_handoff.h"
 #include "tools/host/component_state.h"
 #include "tools/host/host_message.h"
 
@@ -62,20 +64,28 @@ TEST_F(ProcessorState, ControllerMessagesChangeTheNextState) {
     EXPECT_EQ(send("velto.diag.presetLoaded", std::nullopt), kResultOk);
     EXPECT_TRUE(stateHas(R"("source":"user-folder"}})"));
 
+    sink.messages.clear();
     for (const char* poll : {"velto.diag.transportPoll", "velto.diag.feedDrain", "velto.diag.resetCounters"})
         EXPECT_EQ(send(poll, std::nullopt), kResultOk) << poll;
     EXPECT_EQ(send("velto.stageResourceSlot", "x"), kResultFalse);
     EXPECT_TRUE(sink.messages.empty()) << "polls are answered with nothing";
 }
 
+// Every request with a payload is answered; a load that fails, also one the
+// engine refuses after the loader accepted the folder, is recorded and
+// reported with the health report.
 TEST_F(ProcessorState, RuntimeBankRequestsAreAnswered) {
+    const SampleBank bank;
+    const std::string refused = std::string("bank-too-large\n") + kEngineRefusedBankMessage;
     const struct {
         std::optional<std::string> request;
         std::optional<std::string> reply;
+        bool reported;
     } cases[] = {
-        {"user-folder", "bank-missing\n"},  // no locator line
-        {"\n/banks/demo\n\ntines", "bank-missing\nruntime banks are not loaded by this build"},
-        {std::nullopt, std::nullopt},  // no payload, no reply
+        {"user-folder", "bank-missing\n", false},  // no locator line
+        {"\n/banks/demo\n\ntines", "bank-missing\ncannot read /banks/demo/bank.json", true},
+        {"user-folder\n" + bank.path() + "\n\npiano", refused, true},
+        {std::nullopt, std::nullopt, false},  // no payload, no reply
     };
     for (const auto& c : cases) {
         sink.messages.clear();
@@ -85,7 +95,28 @@ TEST_F(ProcessorState, RuntimeBankRequestsAreAnswered) {
         if (c.reply) {
             EXPECT_EQ(replies[0].json, c.reply);
         }
+        EXPECT_EQ(sink.named("velto.runtimeDiagnostics").size(), c.reported ? 1u : 0u);
     }
+    EXPECT_FALSE(stateHas(R"("bank")")) << "a refused bank is not named in the state";
+}
+
+// A state naming a bank folder loads it again; the engine refuses it, which is
+// recorded and reported, and the reference is still written back so the
+// project keeps naming its bank.
+TEST_F(ProcessorState, RestoredBankIsRecalledAndKept) {
+    const SampleBank bank;
+    const std::string document = R"({"bank":{"version":1,"id":"demo","locator":")" + bank.path() +
+                                 R"(","source":"user-folder","instrument":"piano"}})";
+    const velto_runtime_diagnostic_ring& store = processor->kernelEngine().diagnostics();
+    const std::uint32_t recorded = store.count;
+    sink.messages.clear();
+    ASSERT_EQ(restore(document), kResultOk);
+
+    ASSERT_EQ(store.count, recorded + 2) << "the refused load, then the bank this build does not contain";
+    EXPECT_NE(std::string(store.records[recorded].message).find(kEngineRefusedBankMessage), std::string::npos);
+    EXPECT_EQ(store.records[recorded + 1].code, static_cast<std::uint32_t>(DiagnosticCode::kBankMissing));
+    EXPECT_EQ(sink.named("velto.runtimeDiagnostics").size(), 1u);
+    EXPECT_NE(state().find(document.substr(1, document.size() - 2)), std::string::npos) << state();
 }
 
 // "{}" keeps the parameters, variation and CC map and clears the overrides; a
@@ -106,6 +137,16 @@ TEST_F(ProcessorState, RestoreAppliesOnlyWhatTheDocumentCarries) {
     EXPECT_TRUE(stateHas(R"("bank":{"version":1,"id":"compiled","source":"embedded"})"));
     ASSERT_EQ(store.count, recorded + 1);
     EXPECT_EQ(store.records[recorded].code, static_cast<std::uint32_t>(DiagnosticCode::kBankMissing));
+}
+
+// A pad without a name cannot be held; the rest of the document's set replaces
+// the previous one.
+TEST_F(ProcessorState, RestoredPadsReplaceThePreviousSetWithoutUnnamedPads) {
+    ASSERT_EQ(restore(R"({"sampler":{"v":1,"pads":{"old":{"gain":2}}}})"), kResultOk);
+    ASSERT_EQ(restore(R"({"sampler":{"v":1,"pads":{"":{"gain":3},"a":{"pan":1}}}})"), kResultOk);
+    const auto& pads = processor->kernelEngine().currentPadOverrides();
+    ASSERT_EQ(pads->size(), 1u);
+    EXPECT_EQ(pads->at(0).id, "a");
 }
 
 // A restore reaches the audio thread at the start of its next sub-block; an
