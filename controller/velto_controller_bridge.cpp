@@ -162,20 +162,19 @@ void VeltoController::restoreStateFromPage(const StateChunk& state, std::size_t 
     }
     if (state.hasCcMap) adoptCcMap(state.ccMap, true);
     restorePadOverridesFromPage(state);
+    bankControl.sendBankState("restore");
     lifecycle.record(DiagnosticLifecycleKind::kStateRestored)
         .addNumber("stateBytes", static_cast<double>(messageBytes))
         .addString("source", "ui");
     publishLastLifecycle();
 }
 
-// A state without pad overrides clears them. The controller keeps only what
-// the processor was told, so its saved state never claims overrides the
-// sound does not have.
+// A state without pad overrides clears them. The bank control keeps only what
+// the processor was told, so a saved state never claims overrides the sound
+// does not have.
 void VeltoController::restorePadOverridesFromPage(const StateChunk& state) {
-    SamplerPadOverrides pads = state.hasSamplerPads ? state.samplerPads : SamplerPadOverrides{};
-    std::string document;
-    writeSamplerPadOverridesJson(document, pads);
-    if (sendJsonToProcessor("velto.padOverrides", document)) restoredPadOverrides = std::move(pads);
+    const SamplerPadOverrides pads = state.hasSamplerPads ? state.samplerPads : SamplerPadOverrides{};
+    if (bankBridge.applyPadOverrides(pads)) bankControl.adoptRestoredPadOverrides(pads);
 }
 
 void VeltoController::sendStateToPage() {
@@ -184,7 +183,7 @@ void VeltoController::sendStateToPage() {
         plain[i] = paramToPlain(VELTO_PARAMS[i], getParamNormalized(static_cast<ParamID>(i)));
     }
     const std::string document = writeStateJson(plain, -1, ccMapPresent ? &ccMap : nullptr, kSamplerAssetNone,
-                                                kZoneLegacySingleZone, nullptr, &restoredPadOverrides, nullptr);
+                                                kZoneLegacySingleZone, nullptr, &bankControl.pads(), nullptr);
     presets.lastStateBytes = static_cast<std::int64_t>(document.size());
     lifecycle.record(DiagnosticLifecycleKind::kStateSaved)
         .addNumber("stateBytes", static_cast<double>(document.size()))

@@ -232,6 +232,9 @@ TEST_F(DiagnosticBridgeTest, PageStateCarriesCcMapAndPadOverridesBothWays) {
     say(R"({"type":"velto.setState","state":)" + given + "}");
     EXPECT_EQ(assignedParam(1, 20), 7);
     EXPECT_EQ(ofType("velto.ccMapChanged").size(), 1u);
+    const std::vector<std::string> bankStates = ofType("velto.bankState");
+    ASSERT_EQ(bankStates.size(), 1u) << "the page learns the restored pads through the bank state";
+    EXPECT_NE(bankStates[0].find(R"("reason":"restore")"), std::string::npos) << bankStates[0];
     const std::string pads = R"("sampler":{"v":1,"pads":{"p1":{"gain":2},"p2":{"pan":-0.5}}})";
     const velto::host::ComponentStates states = saved();
     EXPECT_NE(std::string(states.processor.begin(), states.processor.end()).find(pads), std::string::npos);
