@@ -207,6 +207,7 @@ private:
     static void onCadenceTick(void* controller);
 
     // Page message handling (velto_controller_bridge.cpp).
+    void dispatchBridgeMessage(const char* data, std::size_t length);
     void loadFactoryPresetFromPage(const std::string& id);
     void setParamFromPage(const std::string& path, double plain);
     void sendStateToPage();

@@ -1,6 +1,7 @@
 // The page's side of the controller: every message the editor page sends, the
 // hello that answers its "velto.ready", and the editor's comings and goings.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -71,7 +72,17 @@ void appendFactoryPresets(std::string& text) {
 
 }  // namespace
 
+// Page messages arrive from the editor's run-loop handler and from probes
+// through the C interface; neither may see an exception.
 void VeltoController::handleBridgeMessage(const char* data, std::size_t length) {
+    try {
+        dispatchBridgeMessage(data, length);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "velto-plugin-shell: bridge message dropped, out of memory (%zu bytes)\n", length);
+    }
+}
+
+void VeltoController::dispatchBridgeMessage(const char* data, std::size_t length) {
     BridgeMessage message;
     if (data == nullptr || !parseBridgeMessage(data, length, message)) {
         std::fprintf(stderr, "velto-plugin-shell: malformed bridge message (%zu bytes)\n", length);

@@ -61,5 +61,20 @@ TEST(ControllerOutOfMemory, ReportThatCannotBeKeptIsDroppedRatherThanThrown) {
     EXPECT_EQ(controller->runtimeHealthJson(), report);
 }
 
+TEST(ControllerOutOfMemory, PageMessageIsDroppedRatherThanThrown) {
+    Steinberg::IPtr<VeltoController> controller = Steinberg::owned(new VeltoController);
+    std::string delivered;
+    controller->setBridgeSink([&delivered](const std::string& text) { delivered = text; });
+    const std::string ready = R"({"type":"velto.ready"})";
+
+    failNextAllocation = true;
+    EXPECT_NO_THROW(controller->handleBridgeMessage(ready.data(), ready.size()));
+    failNextAllocation = false;
+    EXPECT_EQ(delivered, "");
+
+    controller->handleBridgeMessage(ready.data(), ready.size());
+    EXPECT_NE(delivered.find("velto.hello"), std::string::npos) << "the next message is served";
+}
+
 }  // namespace
 }  // namespace velto
