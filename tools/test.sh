@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 ./tools/check-layers.sh
 
 jobs=$(nproc)
+# Paths below the checkout are hashed relative to it, so a clone elsewhere
+# reuses what ccache kept from earlier builds.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
