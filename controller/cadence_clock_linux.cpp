@@ -1,6 +1,7 @@
 #include "controller/cadence_clock.h"
 
-#include <atomic>
+#include "controller/run_loop_handler.h"
+
 #include <cmath>
 
 #include "base/source/fobject.h"
@@ -29,7 +30,7 @@ Linux::TimerInterval intervalMilliseconds(double seconds) {
 // The object the run loop holds. The run loop may keep its reference a while
 // after the clock is stopped, so stopping disarms it rather than relying on
 // when it is freed.
-class CadenceTimer final : public Linux::ITimerHandler {
+class CadenceTimer final : public velto::RunLoopHandler<Linux::ITimerHandler> {
 public:
     CadenceTimer(VeltoCadenceCallback callback, void* userData) : callback(callback), userData(userData) {}
 
@@ -42,25 +43,11 @@ public:
         userData = nullptr;
     }
 
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::ITimerHandler)
-        QUERY_INTERFACE(iid, obj, Linux::ITimerHandler::iid, Linux::ITimerHandler)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return ++references; }
-    uint32 PLUGIN_API release() override {
-        const uint32 remaining = --references;
-        if (remaining == 0) delete this;
-        return remaining;
-    }
-
 private:
-    ~CadenceTimer() = default;
+    ~CadenceTimer() override = default;
 
     VeltoCadenceCallback callback;
     void* userData;
-    std::atomic<uint32> references{1};
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "controller/hello_blocks.h"
+#include "controller/param_fields.h"
 #include "controller/ui_bundle.h"
 #include "controller/velto_controller.h"
 #include "diagnostics/host_facts_json.h"
@@ -38,16 +39,6 @@ int factoryPresetIndex(const std::string& id) {
     const char digit = id.back();
     if (digit < '1' || digit > '0' + static_cast<int>(kFactoryPresetCount)) return -1;
     return digit - '1';
-}
-
-void appendParamValue(std::string& text, const velto_param_desc& row, double normalized) {
-    text += "{\"path\":";
-    jsonAppendQuoted(text, row.path);
-    text += ",\"value\":";
-    jsonAppendNumber(text, paramToPlain(row, normalized));
-    text += ",\"normalized\":";
-    jsonAppendNumber(text, normalized);
-    text += '}';
 }
 
 void appendFactoryPresets(std::string& text) {
@@ -209,7 +200,9 @@ void VeltoController::sendHello() {
     text += ",\"name\":\"Voradez\",\"vendor\":\"Velto Music\",\"version\":\"0.1.0\"},\"params\":[";
     for (std::size_t i = 0; i < kParamCount; ++i) {
         if (i > 0) text += ',';
-        appendParamValue(text, VELTO_PARAMS[i], getParamNormalized(static_cast<ParamID>(i)));
+        text += '{';
+        appendParamFields(text, VELTO_PARAMS[i], getParamNormalized(static_cast<ParamID>(i)));
+        text += '}';
     }
     text += "],\"factoryPresets\":[";
     appendFactoryPresets(text);

@@ -2,6 +2,7 @@
 // point, and texts to the editor page through the bridge sink.
 #include <string>
 
+#include "controller/param_fields.h"
 #include "controller/velto_controller.h"
 #include "diagnostics/lifecycle_json.h"
 #include "formats/json_write.h"
@@ -48,12 +49,8 @@ void VeltoController::sendToUi(const std::string& text) {
 void VeltoController::sendParamChanged(ParamID id, ParamValue normalized) {
     if (id >= kParamCount || !bridgeSink) return;
     const velto_param_desc& row = VELTO_PARAMS[id];
-    std::string text = "{\"type\":\"velto.paramChanged\",\"path\":";
-    jsonAppendQuoted(text, row.path);
-    text += ",\"value\":";
-    jsonAppendNumber(text, paramToPlain(row, normalized));
-    text += ",\"normalized\":";
-    jsonAppendNumber(text, normalized);
+    std::string text = "{\"type\":\"velto.paramChanged\",";
+    appendParamFields(text, row, normalized);
     text += '}';
     sendToUi(text);
 }

@@ -1,11 +1,11 @@
 #include "editor/web_view_plug_view.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 
+#include "controller/run_loop_handler.h"
 #include "controller/ui_bundle.h"
 #include "editor/helper_channel.h"
 #include "editor/helper_process.h"
@@ -49,7 +49,7 @@ bool isFolderRequest(std::string_view json) {
 
 // The run loop's handle on the channel. The run loop may hold it after the view
 // let go, so the view disarms it rather than relying on when it is freed.
-class ChannelWatch final : public Linux::IEventHandler {
+class ChannelWatch final : public RunLoopHandler<Linux::IEventHandler> {
 public:
     explicit ChannelWatch(WebViewPlugView* view) : view(view) {}
     void PLUGIN_API onFDIsSet(Linux::FileDescriptor /*fd*/) override {
@@ -57,23 +57,9 @@ public:
     }
     void disarm() { view = nullptr; }
 
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::IEventHandler)
-        QUERY_INTERFACE(iid, obj, Linux::IEventHandler::iid, Linux::IEventHandler)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return ++references; }
-    uint32 PLUGIN_API release() override {
-        const uint32 remaining = --references;
-        if (remaining == 0) delete this;
-        return remaining;
-    }
-
 private:
-    ~ChannelWatch() = default;
+    ~ChannelWatch() override = default;
     WebViewPlugView* view;
-    std::atomic<uint32> references{1};
 };
 
 void clampEditorRect(ViewRect& rect) {
