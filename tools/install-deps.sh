@@ -33,6 +33,7 @@ fi
 # The editor's page tests drive chromium from node; a node that came without
 # npm gets Debian's.
 if ! command -v npm >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq nodejs npm
 fi
 
