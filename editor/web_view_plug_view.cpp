@@ -25,7 +25,6 @@ constexpr int32 kMinWidth = 480;
 constexpr int32 kMaxWidth = 1400;
 constexpr int32 kMinHeight = 360;
 constexpr int32 kMaxHeight = 1100;
-constexpr double kCadenceSeconds = 0.03333333333333333;
 constexpr const char* kHelperName = "voradez-editor";
 
 int32 clampTo(int32 value, int32 low, int32 high) { return value < low ? low : (value > high ? high : value); }
@@ -108,7 +107,7 @@ tresult PLUGIN_API WebViewPlugView::attached(void* parent, FIDString type) {
     open = true;
     controller->setBridgeSink([this](const std::string& json) { deliverToPage(json); });
     cadenceTimer = veltoStartCadenceClock([](void* view) { static_cast<WebViewPlugView*>(view)->onCadenceTick(); },
-                                          this, kCadenceSeconds, runLoop.get());
+                                          this, kCadenceIntervalSeconds, runLoop.get());
     controller->onEditorOpened();
     return CPluginView::attached(parent, type);
 }

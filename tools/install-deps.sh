@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libsmf-dev
   juce-modules-source-data

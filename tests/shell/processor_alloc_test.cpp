@@ -20,6 +20,27 @@ using namespace Steinberg::Vst;
 
 using ProcessorRealtime = ProcessorFixture;
 
+// A stereo block over the fixture's event list and parameter changes, built
+// before any allocation is counted.
+struct StereoBlock {
+    StereoBlock(int32 frames, IEventList& events, IParameterChanges& changes)
+        : left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames)) {
+        output.numChannels = 2;
+        output.channelBuffers32 = pointers;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = frames;
+        data.numOutputs = 1;
+        data.outputs = &output;
+        data.inputEvents = &events;
+        data.inputParameterChanges = &changes;
+    }
+
+    std::vector<float> left, right;
+    float* pointers[2] = {left.data(), right.data()};
+    AudioBusBuffers output{};
+    ProcessData data;
+};
+
 TEST_F(ProcessorRealtime, ProcessAllocatesNothing) {
     ASSERT_TRUE(configure(44100.0, 512));
 
@@ -40,17 +61,8 @@ TEST_F(ProcessorRealtime, ProcessAllocatesNothing) {
     changes.addPoint(9, 17, 0.6);
     changes.addPoint(11, 5, 0.5);
 
-    std::vector<float> left(1024), right(1024);
-    float* pointers[] = {left.data(), right.data()};
-    AudioBusBuffers output{};
-    output.numChannels = 2;
-    output.channelBuffers32 = pointers;
-    ProcessData data;
-    data.symbolicSampleSize = kSample32;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    data.inputEvents = &events;
-    data.inputParameterChanges = &changes;
+    StereoBlock block(1024, events, changes);
+    ProcessData& data = block.data;
 
     AllocationScope scope;
     for (int32 frames : {300, 0, 512, 1, 512}) {
@@ -71,18 +83,8 @@ TEST_F(ProcessorRealtime, ProcessAllocatesNothing) {
 TEST_F(ProcessorRealtime, ProcessAllocatesNothingWhileStatesAreRestored) {
     ASSERT_TRUE(configure(48000.0, 256));
     changes.addPoint(6, 100, 0.4);
-    std::vector<float> left(256), right(256);
-    float* pointers[] = {left.data(), right.data()};
-    AudioBusBuffers output{};
-    output.numChannels = 2;
-    output.channelBuffers32 = pointers;
-    ProcessData data;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = 256;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    data.inputEvents = &events;
-    data.inputParameterChanges = &changes;
+    StereoBlock block(256, events, changes);
+    ProcessData& data = block.data;
 
     std::atomic<bool> restoring{true};
     std::size_t audioAllocations = 0;
