@@ -12,4 +12,4 @@ bundle="$HOME/.vst3/Voradez.vst3"
 
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -v "$bundle"
 session=$(mktemp -d)/voradez-probe
-VELTO_ARDOUR_SESSION="$session" ardour7-lua tools/ardour/probe.lua
+VELTO_ARDOUR_TOOLS="$PWD/tools/ardour" VELTO_ARDOUR_SESSION="$session" ardour7-lua tools/ardour/probe.lua

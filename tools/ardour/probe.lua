@@ -25,15 +25,7 @@ local function level()
 end
 ARDOUR.LuaAPI.usleep(500000)
 print("output peak before any note:", level())
-local mt = track:to_track():to_midi_track()
-local parser = ARDOUR.RawMidiParser()
-local function send(bytes)
-  for b = 1, #bytes do
-    if parser:process_byte(bytes:byte(b)) then
-      mt:write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer())
-    end
-  end
-end
+local send = dofile(os.getenv("VELTO_ARDOUR_TOOLS") .. "/midi_input.lua")(track)
 send(string.char(0x90, 60, 100))
 ARDOUR.LuaAPI.usleep(300000)
 print("output peak after note-on 60:", level())

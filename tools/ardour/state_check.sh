@@ -26,7 +26,7 @@ CONFIG
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Voradez.vst3" >/dev/null
 
 run() {
-  VELTO_ARDOUR_MODE=$1 VELTO_ARDOUR_SESSION="$work/session" timeout 120 ardour7-lua "$root/tools/ardour/state_session.lua" 2>&1 |
+  VELTO_ARDOUR_TOOLS="$root/tools/ardour" VELTO_ARDOUR_MODE=$1 VELTO_ARDOUR_SESSION="$work/session" timeout 120 ardour7-lua "$root/tools/ardour/state_session.lua" 2>&1 |
     grep -E '^(choosing|preset|param|sound|closed|Error)' || true
 }
 echo "== first run: preset, edits, save"

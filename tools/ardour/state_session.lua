@@ -48,15 +48,7 @@ for i = 0, plug:parameter_count() - 1 do
   say("param", i, plug:parameter_label(i), string.format("%.4f", v))
 end
 
-local mt = track:to_track():to_midi_track()
-local parser = ARDOUR.RawMidiParser()
-local function send(bytes)
-  for b = 1, #bytes do
-    if parser:process_byte(bytes:byte(b)) then
-      mt:write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer())
-    end
-  end
-end
+local send = dofile(os.getenv("VELTO_ARDOUR_TOOLS") .. "/midi_input.lua")(track)
 local peak = 0
 send(string.char(0x90, 72, 100))
 for _ = 1, 10 do
