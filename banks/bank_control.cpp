@@ -9,6 +9,7 @@
 #include "banks/hosted_bank.h"
 #include "formats/json_write.h"
 #include "params/c_number.h"
+#include "params/param_convert.h"
 #include "params/param_table.h"
 
 namespace velto {
@@ -16,12 +17,6 @@ namespace velto {
 namespace {
 
 // The index of the parameter whose path is `key`, or -1.
-int parameterIndex(const std::string& key) {
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        if (key == VELTO_PARAMS[i].path) return static_cast<int>(i);
-    return -1;
-}
-
 // Items key=value separated by 0x1F; items without "=" or without a finite
 // number are dropped.
 std::vector<std::pair<std::string, double>> readPresetItems(const std::string& text) {
@@ -72,7 +67,7 @@ bool BankControl::handleMessage(const BridgeMessage& message) {
             return true;
         }
         if (message.id.empty()) return false;
-        sendBankState("loadBank", "bank-missing", message.id.c_str());
+        handleCompiledBank(message.id);
         return true;
     }
     if (type == "velto.pickFolder") {
@@ -123,7 +118,7 @@ void BankControl::handleBankPreset(const std::string& id) {
         handleRuntimeBank(source, locator, preset.instrument, locator, sha256);
     }
     for (const auto& [key, value] : preset.params) {
-        const int index = parameterIndex(key);
+        const int index = findParamByPath(key);
         if (index >= 0) host_->editParam(static_cast<unsigned>(index), value);
     }
     selectedPresetId_ = preset.id;

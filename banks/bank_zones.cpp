@@ -18,12 +18,6 @@ struct ArenaAsset {
 
 using DecodedAssets = std::map<std::string, ArenaAsset>;
 
-bool fail(RuntimeBankLoad& load, RuntimeBankOutcome outcome, std::string message) {
-    load.outcome = outcome;
-    load.message = std::move(message);
-    return false;
-}
-
 bool decodeUsedAssets(const JsonValue& zones, const VerifiedAssets& assets, DecodedAssets& decoded,
                       RuntimeBankLoad& load) {
     for (const JsonValue& zone : zones.array) {
@@ -31,14 +25,14 @@ bool decodeUsedAssets(const JsonValue& zones, const VerifiedAssets& assets, Deco
         const std::string assetId = stringField(zone, "assetId");
         const auto verified = assets.find(assetId);
         if (assetId.empty() || verified == assets.end())
-            return fail(load, kRuntimeBankMalformed,
-                        "zone \"" + stringField(zone, "id") + "\" names asset \"" + assetId +
-                            "\" which the assetTable does not declare");
+            return failBankLoad(load, kRuntimeBankMalformed,
+                                "zone \"" + stringField(zone, "id") + "\" names asset \"" + assetId +
+                                    "\" which the assetTable does not declare");
         if (decoded.count(assetId) != 0) continue;
         std::string error;
         ArenaAsset& asset = decoded[assetId];
         if (!decodeWav(verified->second, asset.audio, error))
-            return fail(load, kRuntimeBankUnsupportedCodec, "asset \"" + assetId + "\": " + error);
+            return failBankLoad(load, kRuntimeBankUnsupportedCodec, "asset \"" + assetId + "\": " + error);
     }
     return true;
 }
@@ -59,9 +53,9 @@ bool layOutArena(const JsonValue& zones, DecodedAssets& decoded, std::size_t are
         if (asset.placed) continue;
         if (asset.audio.samples.size() > limit - arena.size()) {
             const std::size_t needed = arena.size() + asset.audio.samples.size();
-            return fail(load, kRuntimeBankTooLarge,
-                        "bank needs " + std::to_string(needed) + " arena frames, the kernel published " +
-                            std::to_string(limit));
+            return failBankLoad(load, kRuntimeBankTooLarge,
+                                "bank needs " + std::to_string(needed) + " arena frames, the kernel published " +
+                                    std::to_string(limit));
         }
         asset.offset = static_cast<std::uint32_t>(arena.size());
         asset.placed = true;
@@ -155,7 +149,7 @@ bool stageZones(const JsonValue& zones, const VerifiedAssets& assets, std::size_
     load.bank.sampleRate = firstRate != 0.0 ? firstRate : 48000.0;
     if (load.bank.zones.empty() || load.bank.samples.empty()) {
         load.bank = StagedBank{};
-        return fail(load, kRuntimeBankMalformed, "bank staged no zones or no samples");
+        return failBankLoad(load, kRuntimeBankMalformed, "bank staged no zones or no samples");
     }
     return true;
 }

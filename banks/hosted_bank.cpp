@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kEllipsis = "\xE2\x80\xA6";
-
 bool fail(std::string& error, const char* message) {
     error = message;
     return false;
@@ -113,8 +111,7 @@ bool fetchHostedBank(const std::string& url, const std::string& sha256, std::str
     if (!download(url, limits, data, error)) return false;
     const std::string actual = sha256Hex(data.data(), data.size());
     if (actual != sha256) {
-        error =
-            "downloaded bytes hash to " + actual.substr(0, 16) + kEllipsis + " which does not match the pinned sha256";
+        error = "downloaded bytes hash to " + abbreviatedHash(actual) + " which does not match the pinned sha256";
         return false;
     }
     if (!unpackIntoCache(data, cached, limits, error)) return false;

@@ -92,6 +92,13 @@ struct RuntimeBankLoad {
     std::string message;  // empty on success
 };
 
+// Sets the outcome and message of a failed load; false, for `return failBankLoad(...)`.
+inline bool failBankLoad(RuntimeBankLoad& load, RuntimeBankOutcome outcome, std::string message) {
+    load.outcome = outcome;
+    load.message = std::move(message);
+    return false;
+}
+
 // Loads the bank folder `folder`. `arenaFrameLimit` 0 means no limit; an empty
 // `instrument` asks for the first usable instrument or kit. Reads files
 // synchronously: never call it on the audio thread.

@@ -16,14 +16,7 @@ namespace {
 
 constexpr const char* kManifestFormat = "velto-sound-pack/v1";
 constexpr const char* kInstrumentFormat = "velto-sampler-instrument/v1";
-constexpr const char* kEllipsis = "\xE2\x80\xA6";
 constexpr const char* kListNames[] = {"instruments", "kits"};
-
-bool fail(RuntimeBankLoad& load, RuntimeBankOutcome outcome, std::string message) {
-    load.outcome = outcome;
-    load.message = std::move(message);
-    return false;
-}
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -49,17 +42,17 @@ bool readManifest(const std::string& folder, JsonValue& manifest, RuntimeBankLoa
     std::vector<std::uint8_t> bytes;
     bool readable;
     if (!readJsonObject(path, bytes, manifest, readable)) {
-        if (!readable) return fail(load, kRuntimeBankMissing, "cannot read " + path);
-        return fail(load, kRuntimeBankMalformed, "bank.json is not a JSON object");
+        if (!readable) return failBankLoad(load, kRuntimeBankMissing, "cannot read " + path);
+        return failBankLoad(load, kRuntimeBankMalformed, "bank.json is not a JSON object");
     }
     const std::string format = stringField(manifest, "format");
     if (format != kManifestFormat)
-        return fail(load, kRuntimeBankMalformed,
-                    "bank.json format is " + quoted(format) + ", expected " + kManifestFormat);
+        return failBankLoad(load, kRuntimeBankMalformed,
+                            "bank.json format is " + quoted(format) + ", expected " + kManifestFormat);
     load.bank.id = stringField(manifest, "id");
     load.bank.version = stringField(manifest, "version");
     load.bank.name = stringField(manifest, "name");
-    if (load.bank.id.empty()) return fail(load, kRuntimeBankMalformed, "bank.json declares no id");
+    if (load.bank.id.empty()) return failBankLoad(load, kRuntimeBankMalformed, "bank.json declares no id");
     load.bank.sha256 = sha256Hex(bytes.data(), bytes.size());
     return true;
 }
@@ -70,32 +63,33 @@ bool verifyAsset(const std::string& folder, const JsonValue& entry, VerifiedAsse
     const std::string expectedHash = stringField(entry, "sha256");
     const double declaredBytes = numberField(entry, "bytes", -1.0);
     const std::string codec = stringField(entry, "codec", "wav");
-    if (id.empty() || path.empty()) return fail(load, kRuntimeBankMalformed, "assetTable entry missing id or path");
+    if (id.empty() || path.empty())
+        return failBankLoad(load, kRuntimeBankMalformed, "assetTable entry missing id or path");
     if (!pathIsContained(path))
-        return fail(load, kRuntimeBankMalformed, "asset " + quoted(id) + " path escapes the bank directory");
+        return failBankLoad(load, kRuntimeBankMalformed, "asset " + quoted(id) + " path escapes the bank directory");
     if (codec != "wav")
-        return fail(load, kRuntimeBankUnsupportedCodec,
-                    "asset " + quoted(id) + " codec " + quoted(codec) +
-                        " is not decoded by the native runtime loader (wav only)");
+        return failBankLoad(load, kRuntimeBankUnsupportedCodec,
+                            "asset " + quoted(id) + " codec " + quoted(codec) +
+                                " is not decoded by the native runtime loader (wav only)");
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(joinPath(folder, path), bytes))
-        return fail(load, kRuntimeBankMissing, "asset " + quoted(id) + " file missing: " + path);
+        return failBankLoad(load, kRuntimeBankMissing, "asset " + quoted(id) + " file missing: " + path);
     if (declaredBytes >= 0.0 && static_cast<double>(bytes.size()) != std::trunc(declaredBytes))
-        return fail(load, kRuntimeBankHashMismatch,
-                    "asset " + quoted(id) + " is " + std::to_string(bytes.size()) + " bytes, manifest declares " +
-                        decimalInteger(declaredBytes));
+        return failBankLoad(load, kRuntimeBankHashMismatch,
+                            "asset " + quoted(id) + " is " + std::to_string(bytes.size()) +
+                                " bytes, manifest declares " + decimalInteger(declaredBytes));
     const std::string actualHash = sha256Hex(bytes.data(), bytes.size());
     if (!expectedHash.empty() && expectedHash != actualHash)
-        return fail(
+        return failBankLoad(
             load, kRuntimeBankHashMismatch,
-            "asset " + quoted(id) + " sha256 " + actualHash.substr(0, 16) + kEllipsis + " does not match the manifest");
+            "asset " + quoted(id) + " sha256 " + abbreviatedHash(actualHash) + " does not match the manifest");
     assets[id] = std::move(bytes);
     return true;
 }
 
 bool verifyAssets(const std::string& folder, const JsonValue& manifest, VerifiedAssets& assets, RuntimeBankLoad& load) {
     const std::vector<JsonValue>& table = arrayField(manifest, "assetTable");
-    if (table.empty()) return fail(load, kRuntimeBankMalformed, "bank.json declares no assetTable");
+    if (table.empty()) return failBankLoad(load, kRuntimeBankMalformed, "bank.json declares no assetTable");
     for (const JsonValue& entry : table)
         if (entry.isObject() && !verifyAsset(folder, entry, assets, load)) return false;
     return true;
@@ -162,14 +156,14 @@ bool chooseDocument(const JsonValue& manifest, const std::string& requested, std
             load.bank.instrumentName = stringField(entry, "name");
             load.bank.instrumentKind = list;
             if (pathIsContained(document)) return true;
-            return fail(load, kRuntimeBankMalformed, "bank.json names no readable instrument/kit document");
+            return failBankLoad(load, kRuntimeBankMalformed, "bank.json names no readable instrument/kit document");
         }
     if (requested.empty())
-        return fail(load, kRuntimeBankMalformed, "bank.json names no readable instrument/kit document");
+        return failBankLoad(load, kRuntimeBankMalformed, "bank.json names no readable instrument/kit document");
     const std::string message =
         "bank " + load.bank.id + " has no instrument or kit " + quoted(requested) + knownEntries(load.bank);
     load.bank = StagedBank{};
-    return fail(load, kRuntimeBankInstrumentUnknown, message);
+    return failBankLoad(load, kRuntimeBankInstrumentUnknown, message);
 }
 
 bool readInstrumentDocument(const std::string& folder, const std::string& document, JsonValue& instrument,
@@ -177,15 +171,15 @@ bool readInstrumentDocument(const std::string& folder, const std::string& docume
     std::vector<std::uint8_t> bytes;
     bool readable;
     if (!readJsonObject(joinPath(folder, document), bytes, instrument, readable)) {
-        if (!readable) return fail(load, kRuntimeBankMissing, "instrument document missing: " + document);
-        return fail(load, kRuntimeBankMalformed, "instrument document is not a JSON object");
+        if (!readable) return failBankLoad(load, kRuntimeBankMissing, "instrument document missing: " + document);
+        return failBankLoad(load, kRuntimeBankMalformed, "instrument document is not a JSON object");
     }
     const std::string format = stringField(instrument, "format");
     if (format != kInstrumentFormat)
-        return fail(load, kRuntimeBankMalformed,
-                    "instrument document format is " + quoted(format) + ", expected " + kInstrumentFormat);
+        return failBankLoad(load, kRuntimeBankMalformed,
+                            "instrument document format is " + quoted(format) + ", expected " + kInstrumentFormat);
     if (arrayField(instrument, "zones").empty())
-        return fail(load, kRuntimeBankMalformed, "instrument document declares no zones");
+        return failBankLoad(load, kRuntimeBankMalformed, "instrument document declares no zones");
     return true;
 }
 
