@@ -233,11 +233,14 @@ VoiceFrameEnd finishVoiceFrame(ModalStruckState& state, int v) {
         releaseEnded = state.releaseRemaining[v] == 0;
     }
     if (state.voiceAge[v] < INT32_MAX) state.voiceAge[v] += 1;
-    const double age = state.voiceAge[v];
-    const double sr = state.sampleRate;
     const bool held = state.releaseRemaining[v] == 0;
-    end.lifeEnded = age > sr * 60 || releaseEnded || (held && age > sr * state.params[MODAL_STRUCK_PARAM_TAIL_SECONDS]);
+    end.lifeEnded = releaseEnded || voiceOutlived(state, state.voiceAge[v], held);
     return end;
+}
+
+bool voiceOutlived(const ModalStruckState& state, double age, bool held) {
+    const double sr = state.sampleRate;
+    return age > sr * 60 || (held && age > sr * state.params[MODAL_STRUCK_PARAM_TAIL_SECONDS]);
 }
 
 StereoSample advanceModalStruckVoice(ModalStruckState& state, int v) {

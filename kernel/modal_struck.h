@@ -166,4 +166,8 @@ struct VoiceFrameEnd {
 // age, lifetime. Does not free the voice.
 VoiceFrameEnd finishVoiceFrame(ModalStruckState& state, int voice);
 
+// Whether a voice of `age` frames has outlived its time: a minute at most, and
+// while `held` (no release running) its tail.
+bool voiceOutlived(const ModalStruckState& state, double age, bool held);
+
 }  // namespace velto::kernel

@@ -52,10 +52,9 @@ ResonatorKernel resonatorKernelFor(RenderPath path) {
     }
 }
 
-std::atomic<RenderPath>& activePathSlot() {
-    static std::atomic<RenderPath> path{preferredRenderPath()};
-    return path;
-}
+// Chosen when the module loads, so no render call ever pays for the CPU query
+// or a first-use guard.
+std::atomic<RenderPath> activePath{preferredRenderPath()};
 
 }  // namespace
 
@@ -82,11 +81,11 @@ RenderPath preferredRenderPath() {
     return cpuHas(RenderPath::Avx2) ? RenderPath::Avx2 : RenderPath::Baseline;
 }
 
-RenderPath activeRenderPath() { return activePathSlot().load(std::memory_order_relaxed); }
+RenderPath activeRenderPath() { return activePath.load(std::memory_order_relaxed); }
 
 bool selectRenderPath(RenderPath path) {
     if (!renderPathSupported(path)) return false;
-    activePathSlot().store(path, std::memory_order_relaxed);
+    activePath.store(path, std::memory_order_relaxed);
     return true;
 }
 

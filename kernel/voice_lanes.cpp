@@ -34,9 +34,7 @@ void setVoiceLanes(LaneRow row, int v, float value) {
 bool steadyThroughChunk(const ModalStruckState& m, int v, int frames) {
     if (m.releaseRemaining[v] != 0) return false;
     if (m.voiceAge[v] > INT32_MAX - frames) return false;
-    const double lastAge = static_cast<double>(m.voiceAge[v]) + frames;
-    const double sr = m.sampleRate;
-    return !(lastAge > sr * 60) && !(lastAge > sr * m.params[MODAL_STRUCK_PARAM_TAIL_SECONDS]);
+    return !voiceOutlived(m, static_cast<double>(m.voiceAge[v]) + frames, true);
 }
 
 struct ChunkPlan {
@@ -136,15 +134,17 @@ typedef float ChannelPair __attribute__((vector_size(2 * sizeof(float)), may_ali
 // at +0 can never become -0.
 void mixChunk(KernelState& state, const ChunkRows& rows, int voicesUsed, int frames, float* left, float* right) {
     const double master = state.modal.params[MODAL_STRUCK_PARAM_MASTER];
+    ChannelPair mix = {0, 0};
     for (int t = 0; t < frames; ++t) {
         const auto* pairs = reinterpret_cast<const ChannelPair*>(rows.contribution[t]);
-        ChannelPair mix = {0, 0};
+        mix = ChannelPair{0, 0};
         for (int v = 0; v < voicesUsed; ++v) mix = mix + pairs[v];
         left[t] = static_cast<float>(master * mix[0]);
         right[t] = static_cast<float>(master * mix[1]);
-        state.mix[0] = mix[0];
-        state.mix[1] = mix[1];
     }
+    // The frame sum stays readable as the scalar loop leaves it: the last frame's.
+    state.mix[0] = mix[0];
+    state.mix[1] = mix[1];
 }
 
 void renderChunk(KernelState& state, float* left, float* right, int frames, ResonatorKernel advance, ChunkRows& rows) {
