@@ -12,16 +12,6 @@ namespace {
 
 constexpr std::size_t kManifestLimit = 1048576;
 
-// The path of the loaded image holding `address`, absolute; "" when unknown.
-std::string imagePathOf(const void* address) {
-    if (address == nullptr) return {};
-    Dl_info info{};
-    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0') return {};
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(info.dli_fname, error);
-    return error ? std::string{} : path.lexically_normal().string();
-}
-
 // <bundle>/Contents/x86_64-linux/<binary> becomes <bundle>/Contents/Resources/ui.
 std::filesystem::path uiFolderBesideImage(const std::string& imagePath) {
     return std::filesystem::path(imagePath).parent_path().parent_path() / "Resources" / "ui";
@@ -78,6 +68,15 @@ bool readMemberValue(std::string_view json, std::size_t at, std::size_t keyLengt
 }
 
 }  // namespace
+
+std::string imagePathOf(const void* address) {
+    if (address == nullptr) return {};
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0') return {};
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(info.dli_fname, error);
+    return error ? std::string{} : path.lexically_normal().string();
+}
 
 std::string uiRootForImageAddress(const void* address) {
     const std::string image = imagePathOf(address);

@@ -18,6 +18,10 @@ struct UiBundleFacts {
     char sha256[80] = {};
 };
 
+// The path of the loaded image holding `address`, absolute and lexically
+// normalised; "" when unknown.
+std::string imagePathOf(const void* address);
+
 // The UI folder of the loaded image that contains `address`, lexically
 // normalised and absolute; "" when there is none or it is not a folder.
 std::string uiRootForImageAddress(const void* address);
@@ -28,7 +32,7 @@ std::string pluginUiRoot();
 // The manifest's facts, read once per process and kept.
 const UiBundleFacts& uiBundleFacts();
 
-// Reads the facts from the manifest text of the folder `uiRoot`'s binary.
+// Reads the facts from the manifest in this plug-in's UI folder.
 UiBundleFacts readUiBundleFacts();
 
 // One top-level string member of a manifest text, found by a single forward

@@ -17,6 +17,9 @@
 
 namespace velto {
 
+// The helper finds its end of the socket pair at this descriptor.
+inline constexpr int kHelperChannelFd = 3;
+
 // Splits a byte stream into lines; a line is handed out without its "\n".
 class LineSplitter {
 public:
@@ -41,8 +44,6 @@ public:
     ~HelperChannel();
     HelperChannel(const HelperChannel&) = delete;
     HelperChannel& operator=(const HelperChannel&) = delete;
-
-    int descriptor() const { return fd; }
 
     // Queues `line` (a newline is added) and writes what the socket takes now.
     // False once the helper is gone.

@@ -1,6 +1,5 @@
 #include "editor/helper_process.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,10 +10,11 @@
 #include <algorithm>
 #include <mutex>
 
+#include "editor/helper_channel.h"
+
 namespace velto {
 namespace {
 
-constexpr int kHelperChannelFd = 3;
 constexpr int kSendBufferBytes = 1 << 20;
 
 std::mutex pendingMutex;
@@ -97,14 +97,6 @@ void reapEndedHelpers() {
         // Ended, or no longer ours to wait for (a host that reaps children itself).
         return result == pid || result < 0;
     });
-}
-
-std::string imageFolderOf(const void* address) {
-    Dl_info info{};
-    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
-    std::string path = info.dli_fname;
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
 }  // namespace velto

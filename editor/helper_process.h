@@ -24,7 +24,4 @@ HelperLaunch launchHelper(const std::string& program, const std::vector<std::str
 void releaseHelper(pid_t pid);
 void reapEndedHelpers();
 
-// The folder of the loaded binary holding `address` ("" when unknown).
-std::string imageFolderOf(const void* address);
-
 }  // namespace velto

@@ -1,5 +1,6 @@
 #include "editor/web_view_plug_view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -27,14 +28,9 @@ constexpr int32 kMinHeight = 360;
 constexpr int32 kMaxHeight = 1100;
 constexpr const char* kHelperName = "voradez-editor";
 
-int32 clampTo(int32 value, int32 low, int32 high) { return value < low ? low : (value > high ? high : value); }
-
 std::string helperProgram() {
-    const std::string folder = imageFolderOf(reinterpret_cast<const void*>(&createWebViewEditor));
-    if (folder.empty()) return {};
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(std::filesystem::path(folder) / kHelperName, error);
-    return error ? std::string{} : absolute.lexically_normal().string();
+    const std::string image = imagePathOf(reinterpret_cast<const void*>(&createWebViewEditor));
+    return image.empty() ? std::string{} : (std::filesystem::path(image).parent_path() / kHelperName).string();
 }
 
 // The page asks for a folder with this; the helper shows the chooser, as a
@@ -62,8 +58,8 @@ private:
 };
 
 void clampEditorRect(ViewRect& rect) {
-    rect.right = rect.left + clampTo(rect.getWidth(), kMinWidth, kMaxWidth);
-    rect.bottom = rect.top + clampTo(rect.getHeight(), kMinHeight, kMaxHeight);
+    rect.right = rect.left + std::clamp(rect.getWidth(), kMinWidth, kMaxWidth);
+    rect.bottom = rect.top + std::clamp(rect.getHeight(), kMinHeight, kMaxHeight);
 }
 
 WebViewPlugView::WebViewPlugView(VeltoController& owner, std::string root)

@@ -37,10 +37,12 @@ if ! command -v npm >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq nodejs npm
 fi
 
-# The page tests' npm packages, at the versions the lock file pins.
+# The page tests' npm packages, at the versions the lock file pins; installed
+# again whenever the lock file differs from the one they came from.
 page_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/ui"
-if [ ! -d "$page_tests/node_modules/puppeteer-core" ]; then
-  (cd "$page_tests" && npm ci --no-audit --no-fund --loglevel=error)
+if ! cmp -s "$page_tests/package-lock.json" "$page_tests/node_modules/.installed-lock.json"; then
+  (cd "$page_tests" && npm ci --no-audit --no-fund --loglevel=error &&
+    cp package-lock.json node_modules/.installed-lock.json)
 fi
 
 # The number readers and writers are tested under a decimal-comma locale, which

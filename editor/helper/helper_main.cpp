@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "voradez-editor: no X11 display\n");
         return 1;
     }
-    velto::PageWindow window(velto::kPluginChannelFd, options.root);
+    velto::PageWindow window(velto::kHelperChannelFd, options.root);
     if (!window.open(options.parent, options.address, options.width, options.height)) return 1;
     gtk_main();
     return 0;

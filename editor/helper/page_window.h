@@ -12,8 +12,6 @@
 
 namespace velto {
 
-inline constexpr int kPluginChannelFd = 3;
-
 class PageWindow {
 public:
     PageWindow(int channelFd, std::string uiRoot);

@@ -8,40 +8,33 @@
 #include <string>
 #include <string_view>
 
+#include "formats/json_write.h"
 #include "kalimba_processor.h"
+#include "params/param_convert.h"
 #include "params/param_table.h"
 
 namespace {
 
-constexpr int kFamilySlot = 0;
-constexpr int kBoardSlot = 1;
-
+// The kernel's own rule for which notes a board has, in ascending order.
 std::string boardNotes(int board) {
-    auto state = velto::kernel::createState();
-    if (!state) return {};
-    velto::kernel::applyParameter(*state, kFamilySlot, 0);
-    velto::kernel::applyParameter(*state, kBoardSlot, board);
-    velto::kernel::rebuildKalimbaTables(*state);
     std::string notes;
-    for (int i = 0; i < state->modal.noteEntryCount; ++i) {
-        if (i > 0) notes += ',';
-        notes += std::to_string(state->modal.noteMidi[i]);
+    for (int note = 0; note < velto::kernel::MODAL_STRUCK_MAX_NOTES; ++note) {
+        if (!velto::kernel::boardHasTine(board, note)) continue;
+        if (!notes.empty()) notes += ',';
+        notes += std::to_string(note);
     }
     return notes;
 }
 
 std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
+    std::string text;
+    velto::jsonAppendNumber(text, value);
     return text;
 }
 
 std::string quoted(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
-    out += '"';
+    velto::jsonAppendQuoted(out, text);
     return out;
 }
 
@@ -83,7 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: write_ui_tables <output.js>\n");
         return 2;
     }
-    const velto::velto_param_desc& boardRow = velto::VELTO_PARAMS[kBoardSlot];
+    const velto::velto_param_desc& boardRow = velto::VELTO_PARAMS[velto::findParamByPath("kalimba.layout")];
     std::string text = "// Generated from the synthesis kernel's tables at build time; do not edit.\n";
     text += "window.VeltoBoards = [\n";
     for (int board = 0; board < boardRow.optionCount; ++board) {
