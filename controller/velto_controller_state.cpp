@@ -102,18 +102,7 @@ tresult PLUGIN_API VeltoController::setState(IBStream* state) {
 tresult PLUGIN_API VeltoController::getState(IBStream* state) {
     if (state == nullptr) return kResultFalse;
     try {
-        std::string text = "{";
-        if (ccMapPresent) {
-            text += "\"ccMap\":";
-            writeCcMapJson(text, ccMap);
-        }
-        if (!bankControl.pads().empty()) {
-            if (ccMapPresent) text += ',';
-            text += "\"sampler\":{\"v\":1,\"pads\":";
-            writeSamplerPadOverridesJson(text, bankControl.pads());
-            text += '}';
-        }
-        text += '}';
+        const std::string text = writeControllerStateJson(ccMapPresent ? &ccMap : nullptr, &bankControl.pads());
         return writeStateStream(*state, text);
     } catch (const std::exception&) {
         return kOutOfMemory;

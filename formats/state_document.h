@@ -20,6 +20,11 @@ std::string writeStateJson(const double* params, int variation, const CcMap* ccM
                            SamplerZoneProgram zoneProgram, const BankStateRefOut* bank, const SamplerPadOverrides* pads,
                            const AuthoredStateOut* authored);
 
+// The controller's own state: the same document with only the CC map and the
+// pad overrides, each written when given (and the pads when not empty); "{}"
+// with neither.
+std::string writeControllerStateJson(const CcMap* ccMap, const SamplerPadOverrides* pads);
+
 // Reads a whole document into `chunk`, which should be freshly constructed:
 // true when the text is one well-formed state object followed by nothing but
 // whitespace. On false the record is partly filled and must be discarded.

@@ -38,10 +38,17 @@ void appendZoneProgram(std::string& text, SamplerZoneProgram program) {
     appendMember(text, "samplerZoneProgram", samplerZoneProgramName(program));
 }
 
+// "sampler" and "ccMap" come without a leading comma: the controller state
+// may start with either.
 void appendSampler(std::string& text, const SamplerPadOverrides& pads) {
-    text += ",\"sampler\":{\"v\":1,\"pads\":";
+    text += "\"sampler\":{\"v\":1,\"pads\":";
     writeSamplerPadOverridesJson(text, pads);
     text += '}';
+}
+
+void appendCcMap(std::string& text, const CcMap& map) {
+    text += "\"ccMap\":";
+    writeCcMapJson(text, map);
 }
 
 void appendBank(std::string& text, const BankStateRefOut& bank) {
@@ -76,15 +83,29 @@ std::string writeStateJson(const double* params, int variation, const CcMap* ccM
         jsonAppendNumber(text, variation);
     }
     if (ccMap != nullptr) {
-        text += ",\"ccMap\":";
-        writeCcMapJson(text, *ccMap);
+        text += ',';
+        appendCcMap(text, *ccMap);
     }
     if (assetFault != kSamplerAssetNone)
         appendMember(text, "samplerAssetFault", samplerAssetDiagnosticName(assetFault));
     if (zoneProgram != kZoneLegacySingleZone) appendZoneProgram(text, zoneProgram);
-    if (pads != nullptr && !pads->empty()) appendSampler(text, *pads);
+    if (pads != nullptr && !pads->empty()) {
+        text += ',';
+        appendSampler(text, *pads);
+    }
     if (bank != nullptr && hasText(bank->id)) appendBank(text, *bank);
     if (authored != nullptr && authored->bytes != nullptr && authored->count != 0) appendAuthored(text, *authored);
+    text += '}';
+    return text;
+}
+
+std::string writeControllerStateJson(const CcMap* ccMap, const SamplerPadOverrides* pads) {
+    std::string text = "{";
+    if (ccMap != nullptr) appendCcMap(text, *ccMap);
+    if (pads != nullptr && !pads->empty()) {
+        if (ccMap != nullptr) text += ',';
+        appendSampler(text, *pads);
+    }
     text += '}';
     return text;
 }
